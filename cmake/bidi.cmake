@@ -1,0 +1,99 @@
+# Build helpers shared by every folder: warning flags, sanitizers, and one
+# function each for a library, a test executable, a benchmark and a fuzz target.
+
+add_library(bidi_options INTERFACE)
+target_compile_options(bidi_options INTERFACE -Wall -Wextra)
+if(BIDI_WERROR)
+  target_compile_options(bidi_options INTERFACE -Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Checks the GUARDED_BY / REQUIRES annotations.
+  target_compile_options(bidi_options INTERFACE -Wthread-safety)
+endif()
+target_include_directories(bidi_options INTERFACE
+  ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+
+if(BIDI_SANITIZE STREQUAL "address")
+  set(bidi_san_flags -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+elseif(BIDI_SANITIZE STREQUAL "thread")
+  set(bidi_san_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT BIDI_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "BIDI_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(bidi_san_flags)
+  add_compile_options(${bidi_san_flags})
+  add_link_options(${bidi_san_flags})
+endif()
+
+if(BIDI_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "BIDI_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Libraries get coverage instrumentation; only fuzz targets link the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# bidi_library(NAME SOURCES src... [DEPS lib...])
+# Creates the static library bidi_NAME. Headers are included as "NAME/x.h".
+function(bidi_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(bidi_${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(bidi_${name} PUBLIC bidi_options ${ARG_DEPS})
+endfunction()
+
+find_package(GTest QUIET)
+find_package(Threads REQUIRED)
+
+# A custom target that builds every test labelled "tsan", so the thread
+# sanitizer build compiles only what it runs.
+if(NOT TARGET bidi_tsan_tests)
+  add_custom_target(bidi_tsan_tests)
+endif()
+
+# bidi_test(NAME SOURCES src... [DEPS lib...] [LABELS label...] [TIMEOUT s])
+# One GoogleTest executable registered as one CTest test. Label "tsan" marks
+# tests that also run under ThreadSanitizer; "corpus" marks the long runs over
+# real PPD packages (optimised build only).
+function(bidi_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS}
+    GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "BIDI_SOURCE_DIR=${PROJECT_SOURCE_DIR};BIDI_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    if("tsan" IN_LIST ARG_LABELS)
+      add_dependencies(bidi_tsan_tests ${name})
+    endif()
+  endif()
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# bidi_fuzz(NAME SOURCES src... [DEPS lib...])
+function(bidi_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET bidi_fuzz_all)
+    add_custom_target(bidi_fuzz_all)
+  endif()
+  add_dependencies(bidi_fuzz_all ${name})
+endfunction()
+
+# bidi_bench(NAME SOURCES src... [DEPS lib...])
+function(bidi_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS}
+    benchmark::benchmark Threads::Threads)
+endfunction()

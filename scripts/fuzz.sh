@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS (default
+# 60) from its seed folder fuzz/seeds/<target>, if there is one.
+# Usage: scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$BIDI_ROOT"
+seconds=${1:-60}
+if [[ ! -f fuzz/CMakeLists.txt ]] || ! grep -rqs bidi_fuzz fuzz/*/CMakeLists.txt; then
+  echo "no fuzz targets"
+  exit 0
+fi
+CC=clang CXX=clang++ bidi_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIDI_FUZZ=ON \
+  -DBIDI_TESTS=OFF -- bidi_fuzz_all
+for exe in $(find build/fuzz/fuzz -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
+  name=$(basename "$exe")
+  work=$(mktemp -d)
+  seeds=()
+  [[ -d fuzz/seeds/$name ]] && seeds=(fuzz/seeds/$name)
+  echo "-- $name (${seconds}s)"
+  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
+    "$work" "${seeds[@]}" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
