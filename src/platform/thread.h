@@ -1,0 +1,55 @@
+// Thread: a thread that can report whether it still runs and what it
+// returned, standing in for CreateThread / GetExitCodeThread / STILL_ACTIVE.
+//
+// The thread is always joined (by Join or the destructor), never detached.
+// Left out on purpose: suspension, termination from outside, priorities.
+// Memory: what the body wrote is visible to a caller that saw IsRunning()
+// return false or ExitCode() return a value.
+#ifndef BIDI_PLATFORM_THREAD_H
+#define BIDI_PLATFORM_THREAD_H
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/result.h"
+
+namespace platform {
+
+/// A nonzero id of the calling thread, unique among the process's live
+/// threads (the kernel thread id).
+std::uint32_t CurrentThreadId();
+
+class Thread {
+ public:
+  using Body = std::function<std::uint32_t()>;
+
+  /// Starts \p body on a new thread. kNoMemory when the system refuses.
+  static Result<std::unique_ptr<Thread>> Start(Body body);
+
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+  /// Joins: waits for the body to return.
+  ~Thread();
+
+  /// True until the body has returned.
+  bool IsRunning() const;
+  /// The body's return value once it has returned, else nullopt.
+  std::optional<std::uint32_t> ExitCode() const;
+  /// Waits for the body to return and gives its value. Not from the thread itself.
+  std::uint32_t Join();
+
+ private:
+  Thread() = default;
+
+  std::thread thread_;
+  std::atomic<bool> finished_{false};
+  std::uint32_t exit_code_ = 0;  // written by the body before finished_ is set
+};
+
+}  // namespace platform
+
+#endif  // BIDI_PLATFORM_THREAD_H
