@@ -22,6 +22,7 @@ inline constexpr Milliseconds kInfinite = Milliseconds::max();
 enum class WaitResult {
   kAcquired,  ///< the object was signalled / the lock is now held
   kTimeout,   ///< the time-out passed first
+  kFailed,    ///< the system refused the wait (only objects shared between processes)
 };
 
 /// A deadline computed once from a time-out, for loops that wait repeatedly.

@@ -1,0 +1,119 @@
+#include "platform/process.h"
+
+#include "platform/unix.h"
+
+namespace platform {
+
+namespace {
+// Both ends of a pipe; the child's end is dup2'ed into place by posix_spawn.
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+};
+}  // namespace
+
+static Result<Pipe> MakePipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return LastError();
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// The parent's environment with \p overrides applied.
+static std::vector<std::string> ChildEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    bool replaced = false;
+    for (const auto& [name, value] : overrides) {
+      replaced = replaced || (text.size() > name.size() && text.substr(0, name.size()) == name &&
+                              text[name.size()] == '=');
+    }
+    if (!replaced) result.emplace_back(text);
+  }
+  for (const auto& [name, value] : overrides) result.push_back(name + "=" + value);
+  return result;
+}
+
+static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+Result<Process> Process::Spawn(const std::string& path, const std::vector<std::string>& arguments,
+                               const SpawnOptions& options) {
+  Pipe in, out;
+  if (options.pipe_stdin) {
+    Result<Pipe> pipe = MakePipe();
+    if (!pipe) return pipe.error();
+    in = std::move(*pipe);
+  }
+  if (options.pipe_stdout) {
+    Result<Pipe> pipe = MakePipe();
+    if (!pipe) return pipe.error();
+    out = std::move(*pipe);
+  }
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return Error::kNoMemory;
+  if (in.read) ::posix_spawn_file_actions_adddup2(&actions, in.read.get(), STDIN_FILENO);
+  if (out.write) ::posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+
+  std::vector<std::string> argv_strings{path};
+  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env_strings = ChildEnvironment(options.environment);
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return ErrorFromErrno(rc);
+  return Process(pid, std::move(in.write), std::move(out.read));
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      stdin_(std::move(other.stdin_)),
+      stdout_(std::move(other.stdout_)),
+      pending_(std::move(other.pending_)) {}
+
+Process::~Process() {
+  if (pid_ < 0) return;
+  Kill();
+  Wait();
+}
+
+std::optional<std::string> Process::ReadLine() {
+  if (!stdout_) return std::nullopt;
+  for (;;) {
+    std::size_t newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return line;
+    }
+    char chunk[256];
+    ssize_t n = ::read(stdout_.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    pending_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+void Process::Kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+int Process::Wait() {
+  if (pid_ < 0) return -1;
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  pid_ = -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace platform
