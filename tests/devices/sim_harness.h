@@ -1,0 +1,78 @@
+// Test harness for the simulated device library: writes a configuration into
+// a scratch directory and loads a private copy of libvxsim.so through dlopen,
+// so that every test starts with fresh process-wide call counters.
+#ifndef TESTS_DEVICES_SIM_HARNESS_H
+#define TESTS_DEVICES_SIM_HARNESS_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vxdevice/vxdevice.h"
+
+namespace simtest {
+
+/// The entry points of one loaded copy.
+struct EntryPoints {
+  VXServerInitializeFn Initialize;
+  VXServerTerminateFn Terminate;
+  VXServerConnectFn Connect;
+  VXServerDisconnectFn Disconnect;
+  VXServerGetInstallablesListFn GetInstallablesList;
+  VXServerFreeInstallablesListFn FreeInstallablesList;
+  VXServerGetFeaturesListFn GetFeaturesList;
+  VXServerFreeFeaturesListFn FreeFeaturesList;
+  VXServerGetEMailNotifyInfoFn GetEMailNotifyInfo;
+  VXServerGetMultipleDefaultsFn GetMultipleDefaults;
+  VXServerFreeMultipleDefaultsFn FreeMultipleDefaults;
+  VXServerGetVPAttributesFn GetVPAttributes;
+  VXServerFreeVPAttributesFn FreeVPAttributes;
+  VXServerDiscoverFn Discover;
+  VXServerFreeDiscoverFn FreeDiscover;
+  VXServerGetPPDFn GetPPD;
+};
+static_assert(sizeof(EntryPoints) == kVXEntryPointCount * sizeof(void*));
+
+/// A scratch directory with a private copy of the library; removed with it.
+class SimHarness {
+ public:
+  SimHarness();
+  ~SimHarness();
+  SimHarness(const SimHarness&) = delete;
+  SimHarness& operator=(const SimHarness&) = delete;
+
+  /// The scratch directory, ending in '/'.
+  const std::string& dir() const { return dir_; }
+
+  /// Writes `text` to dir()/name and returns the path.
+  std::string WriteFile(const std::string& name, const std::string& text) const;
+
+  /// Writes the configuration and points VXSIM_CONFIG at it.
+  std::string UseConfig(const std::string& text) const;
+
+  /// Loads the copy (once) and returns its entry points.
+  const EntryPoints& Load();
+
+  /// Runs VXServerInitialize with standard error captured.
+  /// \return the result; `stderr_text` receives what the library wrote.
+  std::intptr_t Initialize(std::intptr_t& context, std::string* stderr_text = nullptr);
+
+ private:
+  std::string dir_;
+  void* handle_ = nullptr;
+  EntryPoints entries_{};
+};
+
+/// Path of a file of the source tree (BIDI_SOURCE_DIR).
+std::string SourcePath(const std::string& relative);
+
+/// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+/// The (key, value) pairs of a list of VXKeyVal records, as UTF-16.
+std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list);
+
+}  // namespace simtest
+
+#endif  // TESTS_DEVICES_SIM_HARNESS_H
