@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/runtime_dir.h"
 #include "platform/unix.h"
 
 namespace platform {
 
-Result<UniqueFd> OpenRuntimeFile(std::string_view name, std::string_view suffix) {
-  Result<std::string> path = RuntimeObjectPath(name, suffix);
-  if (!path) return path.error();
-  UniqueFd fd(::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+Result<UniqueFd> OpenRuntimeFile(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) return LastError();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LastError();

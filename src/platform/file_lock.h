@@ -3,7 +3,7 @@
 #ifndef BIDI_PLATFORM_FILE_LOCK_H
 #define BIDI_PLATFORM_FILE_LOCK_H
 
-#include <string_view>
+#include <string>
 
 #include "platform/result.h"
 #include "platform/unique_handle.h"
@@ -12,8 +12,8 @@
 namespace platform {
 
 /// Opens (creating, mode 0600, never through a symlink) the regular file
-/// <runtime dir>/<name><suffix> for reading and writing.
-Result<UniqueFd> OpenRuntimeFile(std::string_view name, std::string_view suffix);
+/// \p path (from RuntimeObjectPath) for reading and writing.
+Result<UniqueFd> OpenRuntimeFile(const std::string& path);
 
 /// Kinds of flock.
 enum class LockKind { kShared, kExclusive };

@@ -1,14 +1,13 @@
 // NamedMutex: a mutex shared by every thread and process that opens the same
 // name, standing in for CreateMutexW(NULL, FALSE, name).
 //
-// One object is one handle: within it, acquisition is recursive and owned by
-// a thread exactly as Mutex (mutex.h), and its first acquisition also takes an
-// exclusive flock on <runtime dir>/<name>.lock. Separate objects, in this or
-// another process, exclude each other through that lock. The kernel drops the
-// lock when a holder dies, so a crashed holder never blocks the others.
+// Within a process every object opened with one name shares one lock state:
+// acquisition is recursive and owned by a thread exactly as Mutex (mutex.h),
+// and the first acquisition also takes an exclusive flock on
+// <runtime dir>/<name>.lock, which keeps other processes out. The kernel drops
+// the flock when a holder dies, so a crashed holder never blocks the others.
 //
-// State table (T = calling thread, O = another thread of this object, P =
-// another object or process):
+// State table (T = calling thread, O = another thread, P = another process):
 //   operation        | free           | held by T (n) | held by O or P
 //   Lock(timeout)    | held by T, 1   | n+1           | waits up to timeout; kTimeout
 //   Unlock()         | false, no-op   | n-1; free at 0| false, no-op
@@ -23,12 +22,12 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/mutex.h"
 #include "platform/result.h"
-#include "platform/unique_handle.h"
 #include "platform/wait.h"
 
 namespace platform {
+
+struct NamedMutexState;  // private to named_mutex.cpp
 
 class NamedMutex {
  public:
@@ -47,11 +46,9 @@ class NamedMutex {
   bool Unlock();
 
  private:
-  explicit NamedMutex(UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit NamedMutex(std::shared_ptr<NamedMutexState> state) : state_(std::move(state)) {}
 
-  UniqueFd fd_;
-  Mutex mutex_;
-  std::uint32_t depth_ = 0;  // touched only by the thread that holds mutex_
+  std::shared_ptr<NamedMutexState> state_;  // shared by this process's objects of one name
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/file_lock.h"
+#include "platform/runtime_dir.h"
 #include "platform/unix.h"
 
 namespace platform {
@@ -16,14 +17,17 @@ static Result<UniqueMapping> MapBlock(int fd) {
 }
 
 Result<SharedBlock> SharedBlock::Open(std::string_view name) {
-  Result<UniqueFd> init = OpenRuntimeFile(name, ".shm.init");
+  Result<std::string> init_path = RuntimeObjectPath(name, ".shm.init");
+  Result<std::string> path = RuntimeObjectPath(name, ".shm");
+  if (!init_path || !path) return init_path ? path.error() : init_path.error();
+  Result<UniqueFd> init = OpenRuntimeFile(*init_path);
   if (!init) return init.error();
   // Held until this function returns, so no other opener is between its own
   // steps: the exclusive probe below fails only while a live holder exists.
   if (LockFile(init->get(), LockKind::kExclusive, kInfinite) != WaitResult::kAcquired) {
     return Error::kIo;
   }
-  Result<UniqueFd> fd = OpenRuntimeFile(name, ".shm");
+  Result<UniqueFd> fd = OpenRuntimeFile(*path);
   if (!fd) return fd.error();
   const bool created =
       LockFile(fd->get(), LockKind::kExclusive, Milliseconds(0)) == WaitResult::kAcquired;

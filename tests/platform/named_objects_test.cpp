@@ -142,6 +142,11 @@ TEST_F(NamedObjects, MutexIsRecursiveAndOwned) {
   ASSERT_EQ(m.Lock(), WaitResult::kAcquired);
   ASSERT_EQ(m.Lock(milliseconds(0)), WaitResult::kAcquired);
   EXPECT_TRUE(m.Unlock());
+  // A second object of the same name is the same mutex to this thread.
+  Result<std::unique_ptr<NamedMutex>> alias = NamedMutex::Open("m");
+  ASSERT_TRUE(alias.ok());
+  EXPECT_EQ((*alias)->Lock(milliseconds(0)), WaitResult::kAcquired);
+  EXPECT_TRUE((*alias)->Unlock());
   bool other_unlock = true;
   WaitResult other_lock = WaitResult::kAcquired;
   std::thread([&] {
