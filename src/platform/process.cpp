@@ -42,6 +42,28 @@ static std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// argv and envp of a child, owned together.
+namespace {
+struct CommandLine {
+  std::vector<std::string> argv_strings;
+  std::vector<std::string> env_strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+}  // namespace
+
+static CommandLine MakeCommandLine(
+    const std::string& path, const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+  CommandLine line;
+  line.argv_strings.push_back(path);
+  line.argv_strings.insert(line.argv_strings.end(), arguments.begin(), arguments.end());
+  line.env_strings = ChildEnvironment(environment);
+  line.argv = Pointers(line.argv_strings);
+  line.envp = Pointers(line.env_strings);
+  return line;
+}
+
 Result<Process> Process::Spawn(const std::string& path, const std::vector<std::string>& arguments,
                                const SpawnOptions& options) {
   Pipe in, out;
@@ -60,13 +82,9 @@ Result<Process> Process::Spawn(const std::string& path, const std::vector<std::s
   if (in.read) ::posix_spawn_file_actions_adddup2(&actions, in.read.get(), STDIN_FILENO);
   if (out.write) ::posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
 
-  std::vector<std::string> argv_strings{path};
-  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env_strings = ChildEnvironment(options.environment);
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
+  CommandLine line = MakeCommandLine(path, arguments, options.environment);
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, line.argv.data(), line.envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return ErrorFromErrno(rc);
   return Process(pid, std::move(in.write), std::move(out.read));
@@ -114,6 +132,56 @@ int Process::Wait() {
   pid_ = -1;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
+}
+
+// Runs in the middle process between fork and exit: only async-signal-safe
+// calls. The grandchild reports a failed exec as its errno on \p report.
+[[noreturn]] static void RunDetached(const char* path, char* const* argv, char* const* envp,
+                                     int null_fd, bool discard_output, int report) {
+  if (::setsid() < 0) ::_exit(1);
+  pid_t grandchild = ::fork();
+  if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+  ::dup2(null_fd, STDIN_FILENO);
+  if (discard_output) {
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::dup2(null_fd, STDERR_FILENO);
+  }
+  ::execve(path, argv, envp);
+  int err = errno;
+  ssize_t ignored = ::write(report, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
+Status SpawnDetached(const std::string& path, const std::vector<std::string>& arguments,
+                     const DetachedOptions& options) {
+  if (path.empty() || path.find('\0') != std::string::npos) return Error::kInvalidArgument;
+  CommandLine line = MakeCommandLine(path, arguments, options.environment);
+  UniqueFd null_fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (!null_fd) return LastError();
+  Result<Pipe> report = MakePipe();
+  if (!report) return report.error();
+  pid_t middle = ::fork();
+  if (middle < 0) return LastError();
+  if (middle == 0) {
+    RunDetached(path.c_str(), line.argv.data(), line.envp.data(), null_fd.get(),
+                options.discard_output, report->write.get());
+  }
+  report->write.reset();
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0) {
+    if (errno != EINTR) return LastError();
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error::kIo;
+  // The pipe closes on a successful exec (close-on-exec); otherwise it
+  // carries the exec's errno.
+  int err = 0;
+  for (;;) {
+    ssize_t n = ::read(report->read.get(), &err, sizeof err);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == static_cast<ssize_t>(sizeof err)) return ErrorFromErrno(err);
+    return Status();
+  }
 }
 
 }  // namespace platform

@@ -62,6 +62,22 @@ class Process {
   std::string pending_;  // bytes read past the last line returned
 };
 
+/// How to start a detached child.
+struct DetachedOptions {
+  /// Variables set (or replaced) in the child's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+  /// Sends the child's stdout and stderr to /dev/null instead of ours, so a
+  /// reader of our output does not wait for the child to end.
+  bool discard_output = false;
+};
+
+/// Starts \p path with \p arguments as a process of its own that outlives
+/// us: in a new session, not our child (it is never left as our zombie),
+/// stdin from /dev/null. Fails with the error of the exec (kNotFound for a
+/// missing executable) or of the start.
+Status SpawnDetached(const std::string& path, const std::vector<std::string>& arguments,
+                     const DetachedOptions& options = {});
+
 }  // namespace platform
 
 #endif  // BIDI_PLATFORM_PROCESS_H

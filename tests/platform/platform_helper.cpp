@@ -5,6 +5,8 @@
 //                       open, print "created=<0|1> w0 w1 w2", store A B C if
 //                       given, print "ready", wait for end of stdin
 //   acp                 print the thread ANSI code page
+//   write-file PATH TEXT
+//                       write TEXT to PATH (created) and exit
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,5 +70,11 @@ int main(int argc, char** argv) {
   if (command == "hold-mutex") return HoldMutex(argv[2]);
   if (command == "try-mutex") return TryMutex(argv[2]);
   if (command == "open-block") return OpenBlock(argc, argv);
+  if (command == "write-file" && argc == 4) {
+    std::FILE* file = std::fopen(argv[2], "w");
+    if (file == nullptr) return 2;
+    std::fputs(argv[3], file);
+    return std::fclose(file) == 0 ? 0 : 2;
+  }
   return 1;
 }
