@@ -1,0 +1,107 @@
+// CBaseSoup: the string store behind every slot number of a configuration.
+// It owns the interned texts, numbers them, guards them with its own lock,
+// writes and reads them as a soup blob and resolves property numbers; the
+// lookup index is left to the concrete soup (CStrSoupTmplt).
+#ifndef BIDI_STORE_BASE_SOUP_H
+#define BIDI_STORE_BASE_SOUP_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/property_table.h"
+#include "store/soup_slot_id.h"
+
+/// Interned wide texts, numbered 0, 1, 2, ... in the order they were added.
+///
+/// Thread safety: every operation takes the soup's own lock. Intern is Find
+/// then Add, each locked but not as one step, so two threads interning the
+/// same new text at once may give it two slots (Find then names the newer).
+///
+/// Pointers returned by GetString stay valid until the next Clear,
+/// Deserialize or CopyFrom, or the soup's destruction.
+class CBaseSoup {
+ public:
+  /// Slots reserved up front.
+  static constexpr size_t kReservedSlots = 512;
+
+  CBaseSoup();
+  virtual ~CBaseSoup();
+  CBaseSoup(const CBaseSoup&) = delete;
+  CBaseSoup& operator=(const CBaseSoup&) = delete;
+
+  /// The slot of \p text, adding the text when the soup does not hold it.
+  /// \param [in] text NUL-terminated; null gives -1
+  virtual SoupSlotID Intern(const char16_t* text);
+  /// The stored text of \p slot, or null for a negative or unknown slot.
+  virtual const char16_t* GetString(int32_t slot);
+  /// Intern of the characters of \p text (up to its first NUL).
+  virtual SoupSlotID InternString(std::u16string text);
+  /// The slot in this soup of the text of property \p property
+  /// (kFirstPropertyNumber ...). The slot is cached per soup and forgotten
+  /// when the soup is emptied.
+  /// \param [in] create true: intern the text when absent; false: only look
+  ///   it up
+  /// \return -1 for a number without a row, or an absent text and !create
+  virtual SoupSlotID GetPropertySlot(int32_t property, bool create);
+  /// Writes the soup blob (see soup_blob.h).
+  /// \param [out] buffer null to ask for the size
+  /// \param [in] size bytes available at \p buffer
+  /// \return with a null buffer, the size the whole blob needs; when \p size
+  ///   cannot hold header and offset table, that minimum and nothing is
+  ///   written; otherwise the bytes written. Strings that no longer fit are
+  ///   left out with table entry 0. Saturates at UINT32_MAX.
+  virtual uint32_t Serialize(uint8_t* buffer, uint32_t size);
+  /// Replaces the soup's texts with those of a blob, slot for slot (texts
+  /// listed twice keep both slots). The blob is untrusted: a blob that does
+  /// not check out (see soup_blob.h) is rejected and the soup is unchanged.
+  /// \return 1 on success, 0 when rejected
+  virtual int Deserialize(const uint8_t* buffer, uint32_t size);
+  /// Frees every text; slot numbering restarts at 0.
+  virtual void Clear();
+  /// Number of slots.
+  virtual uint32_t GetCount();
+  /// The slot of \p text (the newest one if it was added twice), or -1.
+  /// Never allocates. Null text gives -1.
+  virtual SoupSlotID Find(const char16_t* text) = 0;
+  /// Appends a private copy of \p text as a new slot, even when the text is
+  /// already present. \return the new slot, or -1 when the copy cannot be
+  /// allocated or the soup is full (nothing changes then)
+  virtual SoupSlotID Add(const char16_t* text) = 0;
+
+  /// Makes this soup a copy of \p source: every slot of the source names the
+  /// same text here. Null \p source, or this soup itself, does nothing.
+  void CopyFrom(CBaseSoup* source);
+  /// Sum of (length + 1) of all stored texts.
+  uint32_t GetTotalChars();
+
+ protected:
+  /// The soup's lock; subclasses hold it around their index.
+  std::mutex& GetLock() { return lock_; }
+  /// Appends \p copy (a NUL-terminated text of \p length units) as a new
+  /// slot and returns its slot, or -1 when the soup is full. Caller holds
+  /// the lock.
+  int32_t AppendLocked(std::unique_ptr<char16_t[]> copy, size_t length);
+  /// Frees every text and forgets the resolved property slots. Caller holds
+  /// the lock.
+  void ClearLocked();
+
+ private:
+  /// Clear, then Add each of \p texts in order.
+  void ReplaceWith(const std::vector<std::u16string>& texts);
+
+  std::vector<std::unique_ptr<char16_t[]>> strings_;
+  uint32_t total_chars_ = 0;
+  std::mutex lock_;
+  // Resolved property slots of this soup, -1 until resolved. Kept per soup:
+  // a slot is only meaningful in the soup that issued it.
+  std::array<int32_t, kPropertyCount> property_slots_;
+  // Counts Clear calls, so a slot interned while the lock was released is
+  // not cached into a soup that was emptied meanwhile.
+  uint64_t generation_ = 0;
+};
+
+#endif  // BIDI_STORE_BASE_SOUP_H

@@ -1,0 +1,175 @@
+// Interning, lookup, copying and property slots of the string soup.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/str_soup.h"
+
+using Soup = CStrSoupTmplt<LessSensitive>;
+
+static std::u16string Text(Soup& soup, int32_t slot) {
+  const char16_t* text = soup.GetString(slot);
+  return text != nullptr ? text : u"<null>";
+}
+
+TEST(SoupTest, InternReusesSlotsAndKeepsCase) {
+  Soup soup;
+  EXPECT_EQ(soup.Intern(u"A"), 0);
+  EXPECT_EQ(soup.Intern(u"B"), 1);
+  EXPECT_EQ(soup.Intern(u"A"), 0);
+  EXPECT_EQ(soup.GetCount(), 2u);
+  EXPECT_EQ(soup.Intern(u"Letter"), 2);
+  EXPECT_EQ(soup.Intern(u"letter"), 3);
+  EXPECT_EQ(soup.InternString(u"letter"), 3);
+  EXPECT_EQ(soup.Intern(u""), 4);
+  EXPECT_EQ(soup.Find(u""), 4);
+  EXPECT_EQ(Text(soup, 2), u"Letter");
+  EXPECT_EQ(soup.GetTotalChars(), 2u + 2u + 7u + 7u + 1u);
+}
+
+TEST(SoupTest, NullAndOutOfRangeGiveNothing) {
+  Soup soup;
+  soup.Intern(u"x");
+  EXPECT_EQ(soup.Intern(nullptr), -1);
+  EXPECT_EQ(soup.Find(nullptr), -1);
+  EXPECT_EQ(soup.Find(u"y"), -1);
+  EXPECT_EQ(soup.GetString(-1), nullptr);
+  EXPECT_EQ(soup.GetString(1), nullptr);
+  EXPECT_EQ(soup.GetCount(), 1u);
+}
+
+TEST(SoupTest, AddKeepsDuplicatesAndFindNamesTheNewest) {
+  Soup soup;
+  EXPECT_EQ(soup.Add(u"dup"), 0);
+  EXPECT_EQ(soup.Add(u"other"), 1);
+  EXPECT_EQ(soup.Add(u"dup"), 2);
+  EXPECT_EQ(soup.Find(u"dup"), 2);
+  EXPECT_EQ(soup.Intern(u"dup"), 2);
+  EXPECT_EQ(Text(soup, 0), u"dup");
+  EXPECT_EQ(soup.GetCount(), 3u);
+}
+
+TEST(SoupTest, ClearRestartsNumbering) {
+  Soup soup;
+  soup.Intern(u"a");
+  soup.Intern(u"b");
+  soup.Clear();
+  EXPECT_EQ(soup.GetCount(), 0u);
+  EXPECT_EQ(soup.GetTotalChars(), 0u);
+  EXPECT_EQ(soup.Find(u"a"), -1);
+  EXPECT_EQ(soup.Intern(u"b"), 0);
+}
+
+TEST(LessSensitiveTest, OrdersByUnsignedCodeUnits) {
+  struct Case {
+    const char16_t* left;
+    const char16_t* right;
+    bool less;
+  };
+  const Case cases[] = {
+      {u"a", u"b", true},           {u"b", u"a", false},
+      {u"ab", u"abc", true},        {u"abc", u"ab", false},
+      {u"", u"a", true},            {u"a", u"a", false},
+      {u"PageSize", u"pagesize", true},
+      {u"z", u"\u00e9", true},      // unsigned: 0x7A < 0xE9
+      {u"\uffff", u"\u0100", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LessSensitive()(c.left, c.right), c.less)
+        << std::u16string(c.left).size() << " vs " << std::u16string(c.right).size();
+  }
+}
+
+TEST(SoupTest, CopyFromKeepsEverySlotNumber) {
+  Soup source;
+  source.Add(u"one");
+  source.Add(u"two");
+  source.Add(u"one");
+  Soup copy;
+  copy.Intern(u"stale");
+  copy.CopyFrom(&source);
+  ASSERT_EQ(copy.GetCount(), source.GetCount());
+  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(Text(copy, slot), Text(source, slot));
+  EXPECT_EQ(copy.Find(u"one"), 2);
+  EXPECT_EQ(copy.Find(u"stale"), -1);
+
+  // The copy owns its texts.
+  source.Clear();
+  EXPECT_EQ(Text(copy, 1), u"two");
+}
+
+TEST(SoupTest, CopyFromNullOrItselfChangesNothing) {
+  Soup soup;
+  soup.Intern(u"kept");
+  soup.CopyFrom(nullptr);
+  soup.CopyFrom(&soup);
+  ASSERT_EQ(soup.GetCount(), 1u);
+  EXPECT_EQ(Text(soup, 0), u"kept");
+  EXPECT_EQ(soup.Find(u"kept"), 0);
+}
+
+TEST(SoupPropertyTest, OutsideTheTableGivesNone) {
+  Soup soup;
+  EXPECT_EQ(soup.GetPropertySlot(4999, true), -1);
+  EXPECT_EQ(soup.GetPropertySlot(5147, true), -1);
+  EXPECT_EQ(soup.GetPropertySlot(INT32_MIN, true), -1);
+  EXPECT_EQ(soup.GetCount(), 0u);
+}
+
+TEST(SoupPropertyTest, ResolvesAndAddsTheText) {
+  Soup soup;
+  soup.Intern(u"first");
+  const SoupSlotID page_size = soup.GetPropertySlot(VX_PROP_PAGESIZE, true);
+  EXPECT_EQ(page_size, 1);
+  EXPECT_EQ(Text(soup, page_size), u"*PageSize");
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_PAGESIZE, true), page_size);
+  EXPECT_EQ(soup.GetCount(), 2u);
+}
+
+TEST(SoupPropertyTest, WithoutCreateOnlyLooksUp) {
+  Soup soup;
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_TRUE, false), -1);
+  EXPECT_EQ(soup.GetCount(), 0u);
+  soup.Intern(u"x");
+  soup.Intern(u"True");
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_TRUE, false), 1);
+}
+
+// A slot resolved in one soup must never leak into another: two soups that
+// intern in different orders hold the same property text in different slots.
+TEST(SoupPropertyTest, SlotsAreResolvedPerSoup) {
+  Soup first;
+  Soup second;
+  first.Intern(u"*Duplex");
+  first.Intern(u"None");
+  second.Intern(u"None");
+  const SoupSlotID in_first = first.GetPropertySlot(VX_PROP_NONE, true);
+  const SoupSlotID in_second = second.GetPropertySlot(VX_PROP_NONE, true);
+  EXPECT_EQ(in_first, 1);
+  EXPECT_EQ(in_second, 0);
+  EXPECT_EQ(Text(first, first.GetPropertySlot(VX_PROP_NONE, true)), u"None");
+  EXPECT_EQ(Text(second, second.GetPropertySlot(VX_PROP_NONE, true)), u"None");
+
+  const SoupSlotID page_in_second = second.GetPropertySlot(VX_PROP_PAGESIZE, true);
+  const SoupSlotID page_in_first = first.GetPropertySlot(VX_PROP_PAGESIZE, true);
+  EXPECT_EQ(Text(first, page_in_first), u"*PageSize");
+  EXPECT_EQ(Text(second, page_in_second), u"*PageSize");
+  EXPECT_NE(page_in_first, page_in_second);
+}
+
+// Emptying a soup forgets what it resolved: the old slot may now name
+// another text or nothing.
+TEST(SoupPropertyTest, ResolvedSlotsFollowClearAndCopy) {
+  Soup soup;
+  soup.Intern(u"a");
+  soup.Intern(u"b");
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_OFF, true), 2);
+  soup.Clear();
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_OFF, true), 0);
+
+  Soup source;
+  source.Intern(u"x");
+  source.Intern(u"Off");
+  soup.CopyFrom(&source);
+  EXPECT_EQ(soup.GetPropertySlot(VX_PROP_OFF, true), 1);
+}

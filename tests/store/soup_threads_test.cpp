@@ -1,0 +1,60 @@
+// The soup used from several threads at once: its lock must keep slots,
+// texts, the index and resolved property slots consistent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/str_soup.h"
+
+using Soup = CStrSoupTmplt<LessSensitive>;
+
+TEST(SoupThreadsTest, ConcurrentInternFindAndSerialize) {
+  Soup soup;
+  constexpr int kThreads = 4;
+  constexpr int kTexts = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&soup, t] {
+      for (int i = 0; i < kTexts; ++i) {
+        // Every thread interns the same texts, in its own order.
+        const std::u16string text = u"text" + std::u16string(1, u'A' + (i * (t + 1)) % 26) +
+                                    std::u16string(1, u'a' + i % 7);
+        const SoupSlotID slot = soup.InternString(text);
+        ASSERT_GE(slot, 0);
+        ASSERT_EQ(std::u16string(soup.GetString(slot)), text);
+        const SoupSlotID none = soup.GetPropertySlot(VX_PROP_NONE, true);
+        ASSERT_EQ(std::u16string(soup.GetString(none)), u"None");
+        if (i % 50 == 0) {
+          std::vector<uint8_t> blob(soup.Serialize(nullptr, 0));
+          soup.Serialize(blob.data(), static_cast<uint32_t>(blob.size()));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  // Racing interns may add a text twice; Find still names one of its slots.
+  for (uint32_t slot = 0; slot < soup.GetCount(); ++slot) {
+    const char16_t* text = soup.GetString(static_cast<int32_t>(slot));
+    const SoupSlotID found = soup.Find(text);
+    ASSERT_GE(found, static_cast<int32_t>(slot));
+    EXPECT_EQ(std::u16string(soup.GetString(found)), text);
+  }
+}
+
+TEST(SoupThreadsTest, CopyWhileTheSourceGrows) {
+  Soup source;
+  Soup copy;
+  std::thread writer([&source] {
+    for (int i = 0; i < 500; ++i) source.Add(u"x");
+  });
+  for (int i = 0; i < 20; ++i) {
+    copy.CopyFrom(&source);
+    for (uint32_t slot = 0; slot < copy.GetCount(); ++slot) {
+      ASSERT_EQ(std::u16string(copy.GetString(static_cast<int32_t>(slot))), u"x");
+    }
+  }
+  writer.join();
+}
