@@ -20,8 +20,7 @@ void Sleep(Milliseconds interval) {
   if (interval <= Milliseconds(0)) return;
   timespec until{};
   ::clock_gettime(CLOCK_MONOTONIC, &until);
-  // The longest finite wait of the original host (0xFFFFFFFE ms) bounds it.
-  std::int64_t ms = std::min<std::int64_t>(interval.count(), 0xFFFFFFFE);
+  std::int64_t ms = std::min(interval, kLongestTimeout).count();
   until.tv_sec += static_cast<time_t>(ms / 1000);
   until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
   if (until.tv_nsec >= 1000000000L) {

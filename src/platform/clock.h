@@ -15,7 +15,7 @@ std::uint32_t TickCount();
 
 /// Sleeps for \p interval on the monotonic clock; signals do not shorten it.
 /// Zero or negative returns at once; kInfinite is not allowed; longer than
-/// 0xFFFFFFFE ms is cut to that.
+/// kLongestTimeout is cut to it.
 void Sleep(Milliseconds interval);
 
 }  // namespace platform

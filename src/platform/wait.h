@@ -2,7 +2,8 @@
 //
 // A time-out is a std::chrono::milliseconds: zero (or negative) polls without
 // blocking, kInfinite waits without limit, anything else is a deadline taken
-// once on the steady clock when the wait starts.
+// once on the steady clock when the wait starts. Finite time-outs longer than
+// kLongestTimeout (the longest finite wait of the original host) are cut to it.
 #ifndef BIDI_PLATFORM_WAIT_H
 #define BIDI_PLATFORM_WAIT_H
 
@@ -18,6 +19,9 @@ using Milliseconds = std::chrono::milliseconds;
 /// Waits without a limit (INFINITE).
 inline constexpr Milliseconds kInfinite = Milliseconds::max();
 
+/// The longest finite time-out, 0xFFFFFFFE ms (about 49.7 days).
+inline constexpr Milliseconds kLongestTimeout = Milliseconds(0xFFFFFFFE);
+
 /// Outcome of a wait.
 enum class WaitResult {
   kAcquired,  ///< the object was signalled / the lock is now held
@@ -31,7 +35,8 @@ class Deadline {
   explicit Deadline(Milliseconds timeout)
       : infinite_(timeout == kInfinite),
         end_(infinite_ ? std::chrono::steady_clock::time_point::max()
-                       : std::chrono::steady_clock::now() + std::max(timeout, Milliseconds(0))) {}
+                       : std::chrono::steady_clock::now() +
+                             std::clamp(timeout, Milliseconds(0), kLongestTimeout)) {}
   bool infinite() const { return infinite_; }
   std::chrono::steady_clock::time_point end() const { return end_; }
   bool passed() const { return !infinite_ && std::chrono::steady_clock::now() >= end_; }

@@ -124,6 +124,14 @@ TEST(Event, StateTable) {
   }
 }
 
+TEST(Event, HugeFiniteTimeoutDoesNotOverflow) {
+  Event event(ResetPolicy::kManual, InitialState::kSignaled);
+  EXPECT_EQ(event.Wait(kInfinite - milliseconds(1)), WaitResult::kAcquired);
+  Mutex mutex;
+  EXPECT_EQ(mutex.Lock(kInfinite - milliseconds(1)), WaitResult::kAcquired);
+  EXPECT_TRUE(mutex.Unlock());
+}
+
 TEST(Event, FiniteTimeoutWaitsAtLeastItsTime) {
   Event event(ResetPolicy::kAutomatic, InitialState::kNotSignaled);
   auto start = std::chrono::steady_clock::now();
