@@ -14,7 +14,7 @@ void KVCache::Hook() {}
 void KVCache::Set(const CKeySetting* setting, bool only_existing) {
   if (setting == nullptr || setting->GetKeySlot() < 0) return;
   const SoupSlotID key = setting->GetKeySlot();
-  if (only_existing && entries_.count(key) == 0) return;
+  if (only_existing && Get(key) == nullptr) return;
   // Clone before the entry's old setting goes: the caller may have passed it.
   std::unique_ptr<CKeySetting> copy = setting->Clone();
   entries_[key].Reset(std::move(copy));
