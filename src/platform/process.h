@@ -29,8 +29,9 @@ struct SpawnOptions {
 
 class Process {
  public:
-  /// Starts \p path with \p arguments (argv[0] is \p path). kNotFound when the
-  /// executable cannot be run.
+  /// Starts \p path with \p arguments (argv[0] is \p path). Fails with the
+  /// exec's error: kNotFound for a missing executable, kAccessDenied for one
+  /// we may not run.
   static Result<Process> Spawn(const std::string& path, const std::vector<std::string>& arguments,
                                const SpawnOptions& options = {});
 
