@@ -1,0 +1,55 @@
+// AutoMutex, a mutex that remembers which thread took it last, and AutoLock,
+// its scoped acquisition. Every lock of a connection, configuration, soup
+// and of the server is one of these.
+//
+// Acquisition is NOT counted: a thread that already holds the mutex passes a
+// second Lock without waiting, and its first Unlock frees the mutex. Code
+// that nests acquisitions of one mutex holds it only up to the inner release.
+//
+// State table (T = calling thread, O = another thread):
+//   operation | free                 | held by T             | held by O
+//   Lock()    | held by T            | unchanged, no wait    | waits (no time-out)
+//   Unlock()  | no-op                | free                  | no-op (cannot steal)
+// Memory: what a thread wrote before Unlock is visible to the next thread
+// whose Lock returns. Destroy only when no thread holds or waits.
+#ifndef BIDI_FOUNDATION_AUTO_MUTEX_H
+#define BIDI_FOUNDATION_AUTO_MUTEX_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/mutex.h"
+
+class AutoMutex {
+ public:
+  AutoMutex() = default;
+  virtual ~AutoMutex() = default;
+  AutoMutex(const AutoMutex&) = delete;
+  AutoMutex& operator=(const AutoMutex&) = delete;
+
+  /// Acquires the mutex unless the calling thread is already its owner.
+  void Lock();
+  /// Frees the mutex when the calling thread owns it; otherwise does nothing.
+  void Unlock();
+
+ private:
+  platform::Mutex mutex_;
+  // Thread id of the holder, 0 when free; read and written only atomically.
+  std::atomic<std::uint32_t> owner_{0};
+};
+
+/// Locks an AutoMutex for the lifetime of the object, with AutoMutex's
+/// uncounted re-entry: an AutoLock taken inside another on the same mutex
+/// and thread frees the mutex when the inner one ends.
+class AutoLock {
+ public:
+  explicit AutoLock(AutoMutex& mutex) : mutex_(&mutex) { mutex_->Lock(); }
+  virtual ~AutoLock() { mutex_->Unlock(); }
+  AutoLock(const AutoLock&) = delete;
+  AutoLock& operator=(const AutoLock&) = delete;
+
+ private:
+  AutoMutex* mutex_;
+};
+
+#endif  // BIDI_FOUNDATION_AUTO_MUTEX_H

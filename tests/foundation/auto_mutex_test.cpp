@@ -1,0 +1,54 @@
+#include "foundation/auto_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "contention.h"
+
+// A mutex that is still held makes this hang; the CTest time-out reports it.
+static void LockAndUnlockOnAnotherThread(AutoMutex& mutex) {
+  std::thread other([&mutex] {
+    mutex.Lock();
+    mutex.Unlock();
+  });
+  other.join();
+}
+
+TEST(AutoMutexTest, ReentryIsNotCounted) {
+  AutoMutex mutex;
+  mutex.Lock();
+  mutex.Lock();  // passes without waiting
+  mutex.Unlock();  // the first release frees it
+  LockAndUnlockOnAnotherThread(mutex);
+  mutex.Unlock();  // a release by a thread that no longer holds it is harmless
+  LockAndUnlockOnAnotherThread(mutex);
+}
+
+TEST(AutoMutexTest, NestedAutoLockFreesAtTheInnerEnd) {
+  AutoMutex mutex;
+  AutoLock outer(mutex);
+  { AutoLock inner(mutex); }
+  LockAndUnlockOnAnotherThread(mutex);
+}
+
+TEST(AutoMutexTest, StrayUnlockFromAnotherThreadCannotStealIt) {
+  AutoMutex mutex;
+  mutex.Lock();
+  std::thread stray([&mutex] { mutex.Unlock(); });
+  stray.join();
+  // Still the owner: re-entry passes, and one release frees it for others.
+  mutex.Lock();
+  mutex.Unlock();
+  LockAndUnlockOnAnotherThread(mutex);
+}
+
+TEST(AutoMutexTest, ExcludesOtherThreads) {
+  AutoMutex mutex;
+  long counter = 0;  // unsynchronised apart from the mutex
+  RunContended(4, 2000, [&] {
+    AutoLock lock(mutex);
+    ++counter;
+  });
+  EXPECT_EQ(counter, 8000);
+}

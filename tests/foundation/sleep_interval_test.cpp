@@ -1,0 +1,12 @@
+#include "foundation/sleep_interval.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+TEST(SleepIntervalTest, SleepsAtLeastTheInterval) {
+  const auto start = std::chrono::steady_clock::now();
+  SleepInterval(100);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  SleepInterval(0);  // returns at once
+}
