@@ -207,6 +207,27 @@ using VXServerDiscoverFn = decltype(&VXServerDiscover);
 using VXServerFreeDiscoverFn = decltype(&VXServerFreeDiscover);
 using VXServerGetPPDFn = decltype(&VXServerGetPPD);
 
+/// The entry points of one loaded library, in resolution order, so a host can
+/// resolve kVXEntryPointNames[i] into the i-th member.
+struct VXEntryPoints {
+  VXServerInitializeFn Initialize;
+  VXServerTerminateFn Terminate;
+  VXServerConnectFn Connect;
+  VXServerDisconnectFn Disconnect;
+  VXServerGetInstallablesListFn GetInstallablesList;
+  VXServerFreeInstallablesListFn FreeInstallablesList;
+  VXServerGetFeaturesListFn GetFeaturesList;
+  VXServerFreeFeaturesListFn FreeFeaturesList;
+  VXServerGetEMailNotifyInfoFn GetEMailNotifyInfo;
+  VXServerGetMultipleDefaultsFn GetMultipleDefaults;
+  VXServerFreeMultipleDefaultsFn FreeMultipleDefaults;
+  VXServerGetVPAttributesFn GetVPAttributes;
+  VXServerFreeVPAttributesFn FreeVPAttributes;
+  VXServerDiscoverFn Discover;
+  VXServerFreeDiscoverFn FreeDiscover;
+  VXServerGetPPDFn GetPPD;
+};
+
 /// Number of entry points.
 inline constexpr std::size_t kVXEntryPointCount = 16;
 /// Their names, in resolution order.

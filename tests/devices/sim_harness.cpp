@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,11 +46,13 @@ const EntryPoints& SimHarness::Load() {
     ADD_FAILURE() << dlerror();
     return entries_;
   }
-  void** slots = reinterpret_cast<void**>(&entries_);
+  void* resolved[kVXEntryPointCount];
   for (std::size_t i = 0; i < kVXEntryPointCount; ++i) {
-    slots[i] = dlsym(handle_, kVXEntryPointNames[i]);
-    if (slots[i] == nullptr) ADD_FAILURE() << "missing " << kVXEntryPointNames[i];
+    resolved[i] = dlsym(handle_, kVXEntryPointNames[i]);
+    if (resolved[i] == nullptr) ADD_FAILURE() << "missing " << kVXEntryPointNames[i];
   }
+  static_assert(sizeof resolved == sizeof entries_);
+  std::memcpy(&entries_, resolved, sizeof entries_);
   return entries_;
 }
 

@@ -13,26 +13,7 @@
 
 namespace simtest {
 
-/// The entry points of one loaded copy.
-struct EntryPoints {
-  VXServerInitializeFn Initialize;
-  VXServerTerminateFn Terminate;
-  VXServerConnectFn Connect;
-  VXServerDisconnectFn Disconnect;
-  VXServerGetInstallablesListFn GetInstallablesList;
-  VXServerFreeInstallablesListFn FreeInstallablesList;
-  VXServerGetFeaturesListFn GetFeaturesList;
-  VXServerFreeFeaturesListFn FreeFeaturesList;
-  VXServerGetEMailNotifyInfoFn GetEMailNotifyInfo;
-  VXServerGetMultipleDefaultsFn GetMultipleDefaults;
-  VXServerFreeMultipleDefaultsFn FreeMultipleDefaults;
-  VXServerGetVPAttributesFn GetVPAttributes;
-  VXServerFreeVPAttributesFn FreeVPAttributes;
-  VXServerDiscoverFn Discover;
-  VXServerFreeDiscoverFn FreeDiscover;
-  VXServerGetPPDFn GetPPD;
-};
-static_assert(sizeof(EntryPoints) == kVXEntryPointCount * sizeof(void*));
+using EntryPoints = VXEntryPoints;
 
 /// A scratch directory with a private copy of the library; removed with it.
 class SimHarness {

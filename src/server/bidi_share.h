@@ -1,0 +1,96 @@
+// CBiDiShare: the 12-byte block shared by the server processes of one device
+// library and their clients. It is named after the library's file title, so
+// every process working with the same library finds the same block, and its
+// name is also the server's RPC endpoint.
+//
+// Block layout, three 32-bit words:
+//   0  client count    raised by clients only while a caller asks them to keep
+//                      the server alive; non-zero stops the idle shutdown
+//   4  server count    servers raise it when constructed, lower it when
+//                      destroyed; non-zero at construction means another
+//                      server already serves the library
+//   8  reference tick  tick of the last client call (initially the creator's
+//                      tick); the server stops once it is 60 s old and the
+//                      client count is 0
+//
+// The protocol between clients and server: a client refreshes the reference
+// tick (RefreshReferenceTick) whenever it makes a call, and holds a client
+// count (IncrementClientCount / DecrementClientCount) only while its caller
+// asks it to keep the server alive. Counters change only under the instance
+// mutex, which every user of the block takes; the tick is written and read
+// without it.
+//
+// A server killed without its destructor would leave the server count raised
+// for as long as clients keep the block open, refusing every later server.
+// ResetStaleServerCount prevents that: a live server holds a per-library
+// presence lock, and a server that finds the lock free knows the count is stale.
+#ifndef BIDI_SERVER_BIDI_SHARE_H
+#define BIDI_SERVER_BIDI_SHARE_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/named_mutex.h"
+#include "platform/shared_block.h"
+
+/// Mapping GUID the server and its clients pass to the constructor.
+inline constexpr char16_t kBiDiShareMappingGuid[] = u"{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}";
+
+class CBiDiShare {
+ public:
+  /// Opens (or creates) the block named "TITLE:GUID", TITLE being the file
+  /// name of `library_path` without directory and extension. Without a path,
+  /// or with a title of 256 units or more, the block is named by the GUID
+  /// alone and Name() is null. A null GUID, or a block that cannot be opened,
+  /// leaves no block: counters read 0 and Name() is null. The creator zeroes
+  /// the block and stores the current tick as reference tick.
+  CBiDiShare(const char16_t* mapping_guid, const char16_t* library_path);
+  CBiDiShare(const CBiDiShare&) = delete;
+  CBiDiShare& operator=(const CBiDiShare&) = delete;
+  /// Releases the presence lock if held, then closes the block.
+  virtual ~CBiDiShare();
+
+  /// Word 0; 0 without a block.
+  std::uint32_t ClientCount() const;
+  /// Word 1; 0 without a block.
+  std::uint32_t ServerCount() const;
+  /// Word 2; 0 without a block.
+  std::uint32_t ReferenceTick() const;
+
+  /// Raise or lower word 1 by one and return the new value; 0 and no change
+  /// without a block. Lowering stops at 0: a count that a reset already
+  /// cleared must not wrap around.
+  std::uint32_t IncrementServerCount();
+  std::uint32_t DecrementServerCount();
+
+  /// The client side of the protocol above; same rules as the server count.
+  std::uint32_t IncrementClientCount();
+  std::uint32_t DecrementClientCount();
+  /// Stores the current tick as reference tick (no-op without a block).
+  void RefreshReferenceTick();
+
+  /// The block's name, which is also the server's endpoint; null when the
+  /// block has no name of its own or could not be opened.
+  const char16_t* Name() const;
+
+  /// Makes the server count trustworthy. When no live server holds this
+  /// library's presence lock, whatever the count holds was left by servers
+  /// that died; it is set to 0 and this object takes the lock until it is
+  /// destroyed. Call under the instance mutex, on the thread that will destroy
+  /// the object, before reading ServerCount at construction of a server.
+  /// \return true when this object now holds the presence lock (or held it).
+  bool ResetStaleServerCount();
+
+ private:
+  std::uint32_t Add(std::size_t word, int delta);
+
+  std::optional<platform::SharedBlock> block_;
+  std::u16string name_;
+  bool has_name_ = false;
+  std::string native_name_;                         // the block's file-system name
+  std::unique_ptr<platform::NamedMutex> presence_;  // held while not null
+};
+
+#endif  // BIDI_SERVER_BIDI_SHARE_H

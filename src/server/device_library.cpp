@@ -1,0 +1,24 @@
+// Binding of the device communication library.
+#include "server/device_library.h"
+
+#include <cstring>
+
+#include "platform/path.h"
+
+std::unique_ptr<DeviceLibrary> DeviceLibrary::Load(const char16_t* path) {
+  if (path == nullptr) return nullptr;
+  platform::Result<std::string> native = platform::NativePath(path);
+  if (!native) return nullptr;
+  platform::Result<platform::Module> module = platform::Module::Load(*native);
+  if (!module) return nullptr;
+  void* resolved[kVXEntryPointCount];
+  for (std::size_t i = 0; i < kVXEntryPointCount; ++i) {
+    resolved[i] = module->Symbol(kVXEntryPointNames[i]);
+    if (resolved[i] == nullptr) return nullptr;
+  }
+  // The members are the entry points' pointers in resolution order.
+  VXEntryPoints entries;
+  static_assert(sizeof resolved == sizeof entries);
+  std::memcpy(&entries, resolved, sizeof entries);
+  return std::unique_ptr<DeviceLibrary>(new DeviceLibrary(std::move(module).value(), entries));
+}

@@ -1,0 +1,62 @@
+// Binding the device library: the real simulated library binds and works
+// through the resolved table; a library missing one entry point, or a file
+// that is no library, is refused.
+#include "server/device_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+TEST(DeviceLibrary, BindsTheSimulatedLibrary) {
+  const std::string source = std::getenv("BIDI_SOURCE_DIR");
+  setenv("VXSIM_CONFIG", (source + "/tests/fixtures/sim/printer.conf").c_str(), 1);
+  std::unique_ptr<DeviceLibrary> library = DeviceLibrary::Load(Wide(VXSIM_LIBRARY_PATH).c_str());
+  ASSERT_NE(library, nullptr);
+  const VXEntryPoints& vx = library->entries();
+  std::intptr_t context = 0;
+  ASSERT_EQ(vx.Initialize(&context), 0);
+  VXDeviceBlock device{};
+  ASSERT_EQ(vx.Connect(&context, u"192.0.2.10", &device), 0);
+  VXObList features(kVXListBlockSize);
+  ASSERT_EQ(vx.GetFeaturesList(&context, &device, &features, 0), 0);
+  EXPECT_EQ(features.GetCount(), 4);
+  VXObList::Position head = features.GetHeadPosition();
+  EXPECT_EQ(std::u16string(static_cast<VXKeyVal*>(features.GetNext(head))->key), u"Page Size");
+  EXPECT_EQ(vx.FreeFeaturesList(&context, &device, &features), 0);
+  VXEmailNotification mail;
+  EXPECT_EQ(vx.GetEMailNotifyInfo(&context, &device, &mail, 0), 0);
+  EXPECT_EQ(mail.ready, 1);
+  EXPECT_EQ(vx.Disconnect(&context, &device), 0);
+  EXPECT_EQ(vx.Terminate(&context), 0);
+  unsetenv("VXSIM_CONFIG");
+}
+
+TEST(DeviceLibrary, RefusesWhatCannotServe) {
+  const std::string scratch =
+      (std::filesystem::temp_directory_path() / "server_device_library_test.so").string();
+  std::ofstream(scratch) << "not a shared object\n";
+  const char16_t lone_surrogate[] = {u'/', 0xdc00, 0};
+  struct {
+    const char* what;
+    std::u16string path;
+  } cases[] = {
+      {"one entry point missing", Wide(INCOMPLETE_DEVICE_PATH)},
+      {"no such file", u"/nonexistent/libvxsim.so"},
+      {"not a shared object", Wide(scratch)},
+      {"not a valid file name", lone_surrogate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DeviceLibrary::Load(c.path.c_str()), nullptr);
+  }
+  EXPECT_EQ(DeviceLibrary::Load(nullptr), nullptr);
+  std::filesystem::remove(scratch);
+}
+
+}  // namespace
