@@ -19,7 +19,7 @@ SoupSlotID CBaseSoup::Intern(const char16_t* text) {
 }
 
 const char16_t* CBaseSoup::GetString(int32_t slot) {
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   if (slot < 0 || static_cast<size_t>(slot) >= strings_.size()) return nullptr;
   return strings_[slot].get();
 }
@@ -32,19 +32,19 @@ SoupSlotID CBaseSoup::GetPropertySlot(int32_t property, bool create) {
   int32_t& cached = property_slots_[property - kFirstPropertyNumber];
   uint64_t generation;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    AutoLock lock(lock_);
     if (cached >= 0) return cached;
     generation = generation_;
   }
   // Intern and Find take the lock themselves.
   const SoupSlotID slot = create ? Intern(row->text) : Find(row->text);
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   if (generation_ == generation) cached = slot;
   return slot;
 }
 
 uint32_t CBaseSoup::Serialize(uint8_t* buffer, uint32_t size) {
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   if (buffer == nullptr) return detail::SoupBlobSize(strings_);
   return detail::WriteSoupBlob(strings_, buffer, size);
 }
@@ -57,12 +57,12 @@ int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
 }
 
 void CBaseSoup::Clear() {
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   ClearLocked();
 }
 
 uint32_t CBaseSoup::GetCount() {
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   return static_cast<uint32_t>(strings_.size());
 }
 
@@ -73,7 +73,7 @@ void CBaseSoup::CopyFrom(CBaseSoup* source) {
   // the two locks are never held together.
   std::vector<std::u16string> texts;
   {
-    std::lock_guard<std::mutex> lock(source->lock_);
+    AutoLock lock(source->lock_);
     texts.reserve(source->strings_.size());
     for (const auto& text : source->strings_) texts.emplace_back(text.get());
   }
@@ -81,7 +81,7 @@ void CBaseSoup::CopyFrom(CBaseSoup* source) {
 }
 
 uint32_t CBaseSoup::GetTotalChars() {
-  std::lock_guard<std::mutex> lock(lock_);
+  AutoLock lock(lock_);
   return total_chars_;
 }
 

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "foundation/auto_mutex.h"
 #include "store/property_table.h"
 #include "store/soup_slot_id.h"
 
@@ -80,7 +80,7 @@ class CBaseSoup {
 
  protected:
   /// The soup's lock; subclasses hold it around their index.
-  std::mutex& GetLock() { return lock_; }
+  AutoMutex& GetLock() { return lock_; }
   /// Appends \p copy (a NUL-terminated text of \p length units) as a new
   /// slot and returns its slot, or -1 when the soup is full. Caller holds
   /// the lock.
@@ -95,7 +95,7 @@ class CBaseSoup {
 
   std::vector<std::unique_ptr<char16_t[]>> strings_;
   uint32_t total_chars_ = 0;
-  std::mutex lock_;
+  AutoMutex lock_;
   // Resolved property slots of this soup, -1 until resolved. Kept per soup:
   // a slot is only meaningful in the soup that issued it.
   std::array<int32_t, kPropertyCount> property_slots_;

@@ -20,7 +20,7 @@ CStrSoupTmplt<Less>::~CStrSoupTmplt() = default;
 
 template <class Less>
 void CStrSoupTmplt<Less>::Clear() {
-  std::lock_guard<std::mutex> lock(GetLock());
+  AutoLock lock(GetLock());
   // The index points into the stored copies; drop it before they are freed.
   index_.clear();
   ClearLocked();
@@ -29,7 +29,7 @@ void CStrSoupTmplt<Less>::Clear() {
 template <class Less>
 SoupSlotID CStrSoupTmplt<Less>::Find(const char16_t* text) {
   if (text == nullptr) return -1;
-  std::lock_guard<std::mutex> lock(GetLock());
+  AutoLock lock(GetLock());
   const auto found = index_.find(text);
   return found == index_.end() ? -1 : found->second;
 }
@@ -43,7 +43,7 @@ SoupSlotID CStrSoupTmplt<Less>::Add(const char16_t* text) {
   std::memcpy(copy.get(), text, (length + 1) * sizeof(char16_t));
   const char16_t* key = copy.get();
 
-  std::lock_guard<std::mutex> lock(GetLock());
+  AutoLock lock(GetLock());
   const int32_t slot = AppendLocked(std::move(copy), length);
   if (slot < 0) return -1;
   const auto [entry, inserted] = index_.try_emplace(key, slot);
