@@ -10,6 +10,8 @@
 //   operation | free                 | held by T             | held by O
 //   Lock()    | held by T            | unchanged, no wait    | waits (no time-out)
 //   Unlock()  | no-op                | free                  | no-op (cannot steal)
+// A named AutoMutex is shared by every process that names it (the server
+// instance mutex); an unnamed one is private to its object.
 // Memory: what a thread wrote before Unlock is visible to the next thread
 // whose Lock returns. Destroy only when no thread holds or waits.
 #ifndef BIDI_FOUNDATION_AUTO_MUTEX_H
@@ -17,12 +19,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/mutex.h"
+#include "platform/named_mutex.h"
 
 class AutoMutex {
  public:
+  /// An unnamed mutex.
   AutoMutex() = default;
+  /// The mutex \p name shared between processes (a null name gives an
+  /// unnamed one). If the named object cannot be opened (runtime directory
+  /// refused, bad name), the mutex still excludes the threads of this
+  /// process but not other processes; IsShared() tells.
+  explicit AutoMutex(const char16_t* name);
   virtual ~AutoMutex() = default;
   AutoMutex(const AutoMutex&) = delete;
   AutoMutex& operator=(const AutoMutex&) = delete;
@@ -31,9 +41,12 @@ class AutoMutex {
   void Lock();
   /// Frees the mutex when the calling thread owns it; otherwise does nothing.
   void Unlock();
+  /// True when the mutex is shared with other processes.
+  bool IsShared() const { return named_ != nullptr; }
 
  private:
-  platform::Mutex mutex_;
+  platform::Mutex mutex_;                        // used when named_ is null
+  std::unique_ptr<platform::NamedMutex> named_;
   // Thread id of the holder, 0 when free; read and written only atomically.
   std::atomic<std::uint32_t> owner_{0};
 };

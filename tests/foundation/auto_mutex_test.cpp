@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "contention.h"
@@ -51,4 +54,23 @@ TEST(AutoMutexTest, ExcludesOtherThreads) {
     ++counter;
   });
   EXPECT_EQ(counter, 8000);
+}
+
+TEST(AutoMutexTest, NamedMutexIsSharedByName) {
+  const std::string dir = testing::TempDir() + "auto_mutex_runtime";
+  ASSERT_EQ(setenv("BIDI_RUNTIME_DIR", dir.c_str(), 1), 0);
+  AutoMutex first(u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}");
+  AutoMutex second(u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}");
+  ASSERT_TRUE(first.IsShared());
+  EXPECT_FALSE(AutoMutex(nullptr).IsShared());
+
+  // Two objects of one name exclude each other.
+  long counter = 0;
+  std::atomic<int> turn{0};
+  RunContended(2, 500, [&] {
+    AutoMutex& mine = (turn.fetch_add(1) % 2 == 0) ? first : second;
+    AutoLock lock(mine);
+    ++counter;
+  });
+  EXPECT_EQ(counter, 1000);
 }
