@@ -1,3 +1,5 @@
+// AutoMutex and AutoLock: uncounted re-entry, stray releases, exclusion,
+// and the named form shared by name.
 #include "foundation/auto_mutex.h"
 
 #include <gtest/gtest.h>

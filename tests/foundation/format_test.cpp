@@ -1,3 +1,5 @@
+// printf formatting, narrow and wide: conversions and the result rules of
+// FormatNew and FormatInto.
 #include "foundation/format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Hexadecimal encoding and decoding: digits, sizing, refusals, round trip.
 #include "foundation/hex.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// One-time construction of singletons: once under contention, retry after
+// a failed construction, destruction at exit.
 #include "foundation/one_time.h"
 
 #include <gtest/gtest.h>

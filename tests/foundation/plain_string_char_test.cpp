@@ -1,3 +1,4 @@
+// The PostScript string character class.
 #include "foundation/plain_string_char.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The construction queue lock: arrival-order hand-over and exclusion.
 #include "foundation/queue_lock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Companion file names derived from a path.
 #include "foundation/replace_extension.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// LoadResourceData on a real resource-only PE module.
 #include "foundation/resource_data.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SleepInterval sleeps at least its interval.
 #include "foundation/sleep_interval.h"
 
 #include <gtest/gtest.h>

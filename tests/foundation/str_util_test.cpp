@@ -1,3 +1,5 @@
+// The four converters: copy counts, code-page round trips, UTF-8 switching
+// by byte-order mark, and replacement of bad units.
 #include "foundation/str_util.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Syncher<T>: inert holders, turn-taking users, ownership, the global holder.
 #include "foundation/syncher.h"
 
 #include <gtest/gtest.h>
