@@ -4,41 +4,24 @@
 #include <nettle/arcfour.h>
 #include <nettle/md5.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string_view>
+
+#include "foundation/hex.h"
 
 // The provider keeps the first 40 bits of the digest and, for this key length,
 // pads them with eleven zero bytes of salt into a 128-bit RC4 key. Cipher texts
 // stored or exchanged by other components depend on exactly this key.
 static constexpr std::size_t kDerivedKeyBytes = kPasswordKeyBits / 8;
 
-// Upper-case hex, high nibble first.
-static std::u16string ToHex(const std::uint8_t* bytes, std::size_t size) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string hex(2 * size, u'0');
-  for (std::size_t i = 0; i < size; ++i) {
-    hex[2 * i] = kDigits[bytes[i] >> 4];
-    hex[2 * i + 1] = kDigits[bytes[i] & 0xF];
-  }
-  return hex;
-}
-
-static int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
-// Decodes the first 2 × out_size digits; false when one is not hexadecimal.
-static bool FromHex(std::u16string_view hex, std::uint8_t* out, std::size_t out_size) {
-  for (std::size_t i = 0; i < out_size; ++i) {
-    const int high = HexValue(hex[2 * i]);
-    const int low = HexValue(hex[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    out[i] = static_cast<std::uint8_t>(high << 4 | low);
-  }
-  return true;
+// The decoder reads any character as some digit; a cipher text with anything
+// but hex digits was damaged or never ours, and is refused.
+static bool HasHexDigitPairs(std::u16string_view text, std::size_t pairs) {
+  return std::all_of(text.begin(), text.begin() + 2 * pairs, [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  });
 }
 
 Crypto::Crypto(const char16_t* pass_phrase, std::uint32_t algorithm, std::uint32_t key_bits) {
@@ -73,23 +56,30 @@ void Crypto::Crypt(std::uint8_t* bytes, std::size_t size) const {
 std::optional<std::u16string> Crypto::EncryptText(const char16_t* text) const {
   if (!has_key_ || !text) return std::nullopt;
   const std::u16string_view plain(text);
+  // The hex helpers count in int.
+  if (plain.size() >= INT_MAX / 4) return std::nullopt;
   // The terminator is enciphered too: other components expect it.
-  WipedBuffer<std::uint8_t> bytes(2 * (plain.size() + 1));
+  const int size = static_cast<int>(2 * (plain.size() + 1));
+  WipedBuffer<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < plain.size(); ++i) {
     bytes.data()[2 * i] = static_cast<std::uint8_t>(plain[i] & 0xFF);
     bytes.data()[2 * i + 1] = static_cast<std::uint8_t>(plain[i] >> 8);
   }
   Crypt(bytes.data(), bytes.size());
-  return ToHex(bytes.data(), bytes.size());
+  std::u16string hex(2 * size, u'\0');
+  if (BytesToHex(bytes.data(), size, hex.data(), 2 * size) != 2 * size) return std::nullopt;
+  return hex;
 }
 
 std::optional<WipedBuffer<char16_t>> Crypto::DecryptText(const char16_t* hex) const {
   if (!has_key_ || !hex) return std::nullopt;
   const std::u16string_view digits(hex);
   const std::size_t size = digits.size() / 2;
-  if (size == 0) return std::nullopt;
+  if (size == 0 || size > INT_MAX || !HasHexDigitPairs(digits, size)) return std::nullopt;
   WipedBuffer<std::uint8_t> bytes(size);
-  if (!FromHex(digits, bytes.data(), size)) return std::nullopt;
+  if (HexToBytes(hex, bytes.data(), static_cast<int>(size)) != static_cast<int>(size)) {
+    return std::nullopt;
+  }
   Crypt(bytes.data(), size);
   // Zero-filled, so an odd last byte gets a zero high byte and a NUL follows.
   WipedBuffer<char16_t> text((size + 1) / 2 + 1);
