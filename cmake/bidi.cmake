@@ -46,10 +46,11 @@ endfunction()
 find_package(GTest QUIET)
 find_package(Threads REQUIRED)
 
-# A custom target that builds every test labelled "tsan", so the thread
-# sanitizer build compiles only what it runs.
+# Custom targets that build only the tests labelled "tsan" or "corpus", so
+# the thread-sanitizer and optimised CI builds compile only what they run.
 if(NOT TARGET bidi_tsan_tests)
   add_custom_target(bidi_tsan_tests)
+  add_custom_target(bidi_corpus_tests)
 endif()
 
 # bidi_test(NAME SOURCES src... [DEPS lib...] [LABELS label...] [TIMEOUT s])
@@ -66,9 +67,11 @@ function(bidi_test name)
     ENVIRONMENT "BIDI_SOURCE_DIR=${PROJECT_SOURCE_DIR};BIDI_BINARY_DIR=${PROJECT_BINARY_DIR}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-    if("tsan" IN_LIST ARG_LABELS)
-      add_dependencies(bidi_tsan_tests ${name})
-    endif()
+    foreach(label tsan corpus)
+      if(label IN_LIST ARG_LABELS)
+        add_dependencies(bidi_${label}_tests ${name})
+      endif()
+    endforeach()
   endif()
   if(ARG_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})

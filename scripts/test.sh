@@ -27,7 +27,7 @@ if ctest --test-dir build/tsan -N -L tsan | grep -q "Total Tests: [1-9]"; then
 fi
 
 echo "== optimised build"
-bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -- bidi_corpus_tests
 if ctest --test-dir build/release -N -L corpus | grep -q "Total Tests: [1-9]"; then
   ctest --test-dir build/release "${ctest_args[@]}" -L corpus
 fi
