@@ -1,5 +1,5 @@
 // OEMManager: loads one OEM plug-in and wraps it in a COEMInterface. The
-// process-wide instance lives in a Syncher (see oem_access.h), whose lock
+// process-wide instance lives in a Syncher (see oem_interface_lock.h), whose lock
 // serialises every use of the plug-in.
 #pragma once
 
