@@ -22,3 +22,23 @@ std::unique_ptr<DeviceLibrary> DeviceLibrary::Load(const char16_t* path) {
   std::memcpy(&entries, resolved, sizeof entries);
   return std::unique_ptr<DeviceLibrary>(new DeviceLibrary(std::move(module).value(), entries));
 }
+
+DeviceLibrary::~DeviceLibrary() { Terminate(); }
+
+bool DeviceLibrary::EnsureInitialised() {
+  if (initialised()) return true;
+  std::lock_guard<std::mutex> lock(init_lock_);
+  if (!initialised_.load(std::memory_order_relaxed) && entries_.Initialize(&context_) >= 0) {
+    initialised_.store(true, std::memory_order_release);
+  }
+  return initialised_.load(std::memory_order_relaxed);
+}
+
+bool DeviceLibrary::Terminate() {
+  std::lock_guard<std::mutex> lock(init_lock_);
+  if (!initialised_.load(std::memory_order_relaxed)) return false;
+  // The library's answer changes nothing: the context is finished either way.
+  (void)entries_.Terminate(&context_);
+  initialised_.store(false, std::memory_order_release);
+  return true;
+}

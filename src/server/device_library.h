@@ -1,10 +1,13 @@
 // DeviceLibrary: the device communication library the server was started
-// with, loaded from its path and bound to its sixteen entry points.
+// with: the loaded module bound to its sixteen entry points, the library
+// context they all receive first, and the one-time initialisation of it.
 #ifndef BIDI_SERVER_DEVICE_LIBRARY_H
 #define BIDI_SERVER_DEVICE_LIBRARY_H
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <string_view>
+#include <mutex>
 
 #include "platform/module.h"
 #include "vxdevice/vxdevice.h"
@@ -14,16 +17,35 @@ class DeviceLibrary {
   /// Loads the shared object at `path` (UTF-16) and resolves every entry
   /// point, in order. Returns null, with nothing left loaded, when the path
   /// is null or not a valid file name, the object cannot be loaded, or any
-  /// entry point is missing.
+  /// entry point is missing. Nothing of the library runs here.
   static std::unique_ptr<DeviceLibrary> Load(const char16_t* path);
 
   DeviceLibrary(const DeviceLibrary&) = delete;
   DeviceLibrary& operator=(const DeviceLibrary&) = delete;
-  /// Unloads the library; its entry points must no longer be running.
-  ~DeviceLibrary() = default;
+  /// Terminates a context still initialised, then unloads the library. No
+  /// entry point may be running.
+  ~DeviceLibrary();
 
   /// The resolved entry points, all non-null; valid while this object lives.
   const VXEntryPoints& entries() const { return entries_; }
+
+  /// The address every entry point takes first. The context changes only in
+  /// EnsureInitialised and Terminate.
+  std::intptr_t* context() { return &context_; }
+
+  /// Calls VXServerInitialize unless it has already succeeded; a failure
+  /// (negative result) is tried again at the next call. Thread-safe: one
+  /// caller initialises, the others wait for its outcome.
+  /// \return true when the context is initialised.
+  bool EnsureInitialised();
+
+  /// True once VXServerInitialize succeeded and until Terminate.
+  bool initialised() const { return initialised_.load(std::memory_order_acquire); }
+
+  /// Calls VXServerTerminate if the context is initialised and clears the
+  /// flag. Callers make sure that no other entry point is running.
+  /// \return true when the context was initialised.
+  bool Terminate();
 
  private:
   DeviceLibrary(platform::Module module, const VXEntryPoints& entries)
@@ -31,6 +53,10 @@ class DeviceLibrary {
 
   platform::Module module_;
   VXEntryPoints entries_;
+  std::mutex init_lock_;
+  std::intptr_t context_ = 0;  // written under init_lock_
+  // Read without the lock and tested again under it.
+  std::atomic<bool> initialised_{false};
 };
 
 #endif  // BIDI_SERVER_DEVICE_LIBRARY_H

@@ -37,11 +37,17 @@ std::string SimHarness::UseConfig(const std::string& text) const {
   return path;
 }
 
+const std::string& SimHarness::LibraryCopy() {
+  if (library_copy_.empty()) {
+    library_copy_ = dir_ + "libvxsim.so";
+    std::filesystem::copy_file(VXSIM_LIBRARY_PATH, library_copy_);
+  }
+  return library_copy_;
+}
+
 const EntryPoints& SimHarness::Load() {
   if (handle_ != nullptr) return entries_;
-  const std::string copy = dir_ + "libvxsim.so";
-  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, copy);
-  handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(LibraryCopy().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     ADD_FAILURE() << dlerror();
     return entries_;
@@ -75,6 +81,15 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::size_t CountCalls(const std::string& log_path, const std::string& entry) {
+  std::istringstream log(ReadFile(log_path));
+  std::size_t calls = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line == entry || line.rfind(entry + " ", 0) == 0) ++calls;
+  }
+  return calls;
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list) {

@@ -32,6 +32,9 @@ class SimHarness {
   /// Writes the configuration and points VXSIM_CONFIG at it.
   std::string UseConfig(const std::string& text) const;
 
+  /// Path of the private copy of the library, made on first use.
+  const std::string& LibraryCopy();
+
   /// Loads the copy (once) and returns its entry points.
   const EntryPoints& Load();
 
@@ -41,6 +44,7 @@ class SimHarness {
 
  private:
   std::string dir_;
+  std::string library_copy_;
   void* handle_ = nullptr;
   EntryPoints entries_{};
 };
@@ -50,6 +54,9 @@ std::string SourcePath(const std::string& relative);
 
 /// Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+/// How many lines of the library's call log at `log_path` record `entry`.
+std::size_t CountCalls(const std::string& log_path, const std::string& entry);
 
 /// The (key, value) pairs of a list of VXKeyVal records, as UTF-16.
 std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list);

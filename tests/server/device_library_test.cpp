@@ -8,10 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "sim_harness.h"
 
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Binds a private copy of the simulated library configured with `config`.
+std::unique_ptr<DeviceLibrary> LoadCopy(simtest::SimHarness& sim, const std::string& config) {
+  sim.UseConfig(config);
+  return DeviceLibrary::Load(Wide(sim.LibraryCopy()).c_str());
+}
 
 TEST(DeviceLibrary, BindsTheSimulatedLibrary) {
   const std::string source = std::getenv("BIDI_SOURCE_DIR");
@@ -57,6 +66,49 @@ TEST(DeviceLibrary, RefusesWhatCannotServe) {
   }
   EXPECT_EQ(DeviceLibrary::Load(nullptr), nullptr);
   std::filesystem::remove(scratch);
+}
+
+TEST(DeviceLibrary, FailedInitialisationIsRetriedSuccessIsKept) {
+  simtest::SimHarness sim;
+  std::unique_ptr<DeviceLibrary> library =
+      LoadCopy(sim, "log calls.log\nfail VXServerInitialize 2\n");
+  ASSERT_NE(library, nullptr);
+  EXPECT_FALSE(library->EnsureInitialised());
+  EXPECT_FALSE(library->EnsureInitialised());
+  EXPECT_FALSE(library->initialised());
+  EXPECT_TRUE(library->EnsureInitialised());
+  EXPECT_TRUE(library->EnsureInitialised());
+  EXPECT_NE(*library->context(), 0);
+  const std::string log = sim.dir() + "calls.log";
+  EXPECT_EQ(simtest::CountCalls(log, "VXServerInitialize"), 3u);
+
+  EXPECT_TRUE(library->Terminate());
+  EXPECT_FALSE(library->initialised());
+  EXPECT_EQ(*library->context(), 0);
+  EXPECT_FALSE(library->Terminate());
+  EXPECT_EQ(simtest::CountCalls(log, "VXServerTerminate"), 1u);
+}
+
+TEST(DeviceLibrary, UnloadingTerminatesAnInitialisedContext) {
+  simtest::SimHarness sim;
+  std::unique_ptr<DeviceLibrary> library = LoadCopy(sim, "log calls.log\n");
+  ASSERT_NE(library, nullptr);
+  ASSERT_TRUE(library->EnsureInitialised());
+  library.reset();
+  EXPECT_EQ(simtest::CountCalls(sim.dir() + "calls.log", "VXServerTerminate"), 1u);
+}
+
+TEST(DeviceLibrary, ConcurrentCallersInitialiseOnce) {
+  simtest::SimHarness sim;
+  std::unique_ptr<DeviceLibrary> library =
+      LoadCopy(sim, "log calls.log\nwait VXServerInitialize 50\n");
+  ASSERT_NE(library, nullptr);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] { EXPECT_TRUE(library->EnsureInitialised()); });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(simtest::CountCalls(sim.dir() + "calls.log", "VXServerInitialize"), 1u);
 }
 
 }  // namespace
