@@ -233,8 +233,9 @@ std::intptr_t VXServerDiscover(std::intptr_t* context, std::uint32_t* byte_count
 
 std::intptr_t VXServerFreeDiscover(std::intptr_t* context, char** bytes) {
   if (bytes != nullptr) {
-    delete[] * bytes;
+    char* owned = *bytes;
     *bytes = nullptr;
+    delete[] owned;
   }
   return Guarded([&] {
     Library* library = LibraryOf(context);

@@ -4,49 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "platform/process.h"
+#include "helper_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class BiDiShare : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* base = std::getenv("BIDI_BINARY_DIR");
-    dir_ = fs::path(base != nullptr ? base : "/tmp") / "server_share_test" /
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_.parent_path());
-    setenv("BIDI_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Starts the helper and returns it with the line it printed once ready.
-  static platform::Process Helper(const std::vector<std::string>& arguments, std::string& line) {
-    platform::SpawnOptions options;
-    options.pipe_stdin = true;
-    options.pipe_stdout = true;
-    platform::Result<platform::Process> child =
-        platform::Process::Spawn(BIDI_SHARE_HELPER, arguments, options);
-    EXPECT_TRUE(child.ok());
-    line = child->ReadLine().value_or("");
-    return std::move(child).value();
-  }
-
-  // Lets the helper run to its end; its exit status.
-  static int Finish(platform::Process& helper) {
-    helper.CloseInput();
-    return helper.Wait();
-  }
-
-  fs::path dir_;
-};
-
-const std::u16string kGuid = kBiDiShareMappingGuid;
+using BiDiShare = HelperProcessTest;
 
 TEST_F(BiDiShare, NameIsTheLibraryTitleAndTheGuid) {
   struct {

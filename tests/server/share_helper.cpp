@@ -5,12 +5,15 @@
 //                           stdin, lower the count
 //   client LIBRARY N        raise the client count N times, refresh the tick,
 //                           print "clients=N tick=T", wait for end of stdin
+//   instance LIBRARY        claim the library as a server process does, print
+//                           "library=<0|1> servers=N", wait for end of stdin
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "server/bidi_share.h"
+#include "server/server_instance.h"
 
 static void WaitForEndOfInput() {
   while (std::fgetc(stdin) != EOF) {
@@ -21,6 +24,14 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string narrow = argv[2];
   const std::u16string library(narrow.begin(), narrow.end());
+  if (std::strcmp(argv[1], "instance") == 0) {
+    ServerInstance instance(library.c_str());
+    std::printf("library=%d servers=%u\n", instance.library() != nullptr ? 1 : 0,
+                instance.share().ServerCount());
+    std::fflush(stdout);
+    WaitForEndOfInput();
+    return 0;
+  }
   CBiDiShare share(kBiDiShareMappingGuid, library.c_str());
   if (std::strcmp(argv[1], "server") == 0) {
     const bool claimed = share.ResetStaleServerCount();
