@@ -1,0 +1,49 @@
+// Grouping of a document's statements into entries: UI blocks become one
+// entry each, groups choose the list, and the "*%" and KOR keywords go to
+// lists of their own.
+#ifndef BIDI_PPD_ENTRY_BUILDER_H
+#define BIDI_PPD_ENTRY_BUILDER_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ppd/ppd_entry.h"
+#include "ppd/ppd_statement.h"
+
+namespace PPDParser::detail {
+
+/// Walks statements in source order, adding each to its entry. The lists,
+/// the constraint entries and the statements must outlive the builder.
+class EntryBuilder {
+ public:
+  using EntryList = std::vector<std::unique_ptr<CPPDEntry>>;
+
+  /// Entries already in `lists` are found by name like new ones.
+  EntryBuilder(std::array<EntryList, kEntryListCount>& lists, CPPDEntry*& ui_constraints, CPPDEntry*& non_ui_constraints);
+
+  /// Routes one validated statement.
+  void Add(const PPDStatement& statement);
+
+ private:
+  CPPDEntry& FindOrAppend(std::int32_t list, const std::u16string& name, std::int32_t type);
+  CPPDEntry* Find(std::int32_t list, const std::u16string& name) const;
+  void AddTo(CPPDEntry& entry, const PPDStatement& statement, std::int32_t id);
+  void SelectGroup(std::u16string_view name);
+
+  std::array<EntryList, kEntryListCount>& lists_;
+  CPPDEntry*& ui_constraints_;
+  CPPDEntry*& non_ui_constraints_;
+  // The first entry of each name per list, for lookups in constant time.
+  std::array<std::unordered_map<std::u16string, CPPDEntry*>, kEntryListCount> index_;
+  std::int32_t current_list_ = 1;
+  CPPDEntry* open_ui_ = nullptr;
+};
+
+}  // namespace PPDParser::detail
+
+#endif  // BIDI_PPD_ENTRY_BUILDER_H

@@ -1,0 +1,238 @@
+#include "ppd/statement_reader.h"
+
+#include <array>
+#include <string_view>
+
+#include "ppd/ppd_settings.h"
+#include "ppd/stmt_info.h"
+#include "ppd/translation.h"
+
+namespace PPDParser {
+
+namespace {
+
+// A "*%" line prefix and what it stands for.
+struct LinePrefix {
+  std::u16string_view prefix;
+  std::u16string_view replacement;
+  std::int32_t nKind;
+};
+
+// The kind of a "*%" line that matches no prefix of the table.
+constexpr std::int32_t kOtherExtensionKind = 7;
+
+// Reads one statement. Lines are decoded into one NUL-terminated buffer; every
+// scan stops at a character class that includes NUL, so none passes the line.
+class StatementParser {
+ public:
+  StatementParser(CBaseIO& stream, std::uint16_t code_page) : stream_(stream), code_page_(code_page) {}
+
+  bool Read(std::optional<PPDStatement>& statement);
+
+ private:
+  bool ReadLine() { return stream_.ReadLine(line_.data(), kMaxLineChars, nullptr, code_page_); }
+  const char16_t* StatementText(std::int32_t& kind);
+  bool ParseOption(const char16_t* p);
+  bool ParseValue(const char16_t* p, bool compound);
+  bool ParseSimpleValue(const char16_t* p);
+  bool ParseQuoted(const char16_t* p);
+
+  CBaseIO& stream_;
+  const std::uint16_t code_page_;
+  std::array<char16_t, kMaxLineChars> line_;
+  PPDStatement s_;
+};
+
+}  // namespace
+
+// First match wins, so the "Default" rows of KORUI_ and KORNONUI_ are never
+// reached; they give the same text as the shorter prefixes anyway.
+static constexpr std::array<LinePrefix, 13> kLinePrefixes = {{
+    {u"*%PS_Default", u"*Default", 4},
+    {u"*%PS_", u"*", 4},
+    {u"*%DM_Default", u"*Default", 4},
+    {u"*%DM_", u"*", 4},
+    {u"*%KORUI_", u"*", 6},
+    {u"*%KORUI_Default", u"*Default", 6},
+    {u"*%KORNONUI_", u"*", 7},
+    {u"*%KORNONUI_Default", u"*Default", 7},
+    {u"*%Range", u"*Range", 0},
+    {u"*%UnitRange", u"*UnitRange", 0},
+    {u"*%FloatRange", u"*FloatRange", 0},
+    {u"*%JobNote", u"*JobNote", 0},
+    {u"*%MixedMedia", u"*MixedMedia", 0},
+}};
+
+static bool IsLineEnd(char16_t c) { return c == u'\0' || c == u'\n' || c == u'\r'; }
+static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+static bool IsKeywordEnd(char16_t c) { return IsLineEnd(c) || IsBlank(c) || c == u':'; }
+static bool IsOptionEnd(char16_t c) { return IsKeywordEnd(c) || c == u'/'; }
+static bool IsQuoteEnd(char16_t c) { return IsLineEnd(c) || c == u'"'; }
+static bool IsStringEnd(char16_t c) { return IsLineEnd(c) || c == u'/'; }
+static bool IsColonEnd(char16_t c) { return IsLineEnd(c) || c == u':'; }
+
+template <class Predicate>
+static const char16_t* SkipUntil(const char16_t* p, Predicate stop) {
+  while (!stop(*p)) ++p;
+  return p;
+}
+
+static const char16_t* SkipBlanks(const char16_t* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+static std::u16string_view Span(const char16_t* begin, const char16_t* end) {
+  return std::u16string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// True when the NUL-terminated `text` starts with `prefix`.
+static bool StartsWith(const char16_t* text, std::u16string_view prefix) {
+  for (char16_t c : prefix) {
+    if (*text++ != c) return false;
+  }
+  return true;
+}
+
+// The statement text of the line in `line_` (null for a comment) and the kind
+// its "*%" prefix gives. A replacement is written over the end of its prefix.
+const char16_t* StatementParser::StatementText(std::int32_t& kind) {
+  kind = 0;
+  if (line_[1] != u'%') return line_.data();
+  for (const LinePrefix& row : kLinePrefixes) {
+    if (!StartsWith(line_.data(), row.prefix)) continue;
+    char16_t* text = line_.data() + (row.prefix.size() - row.replacement.size());
+    row.replacement.copy(text, row.replacement.size());
+    kind = row.nKind;
+    return text;
+  }
+  if (line_[2] == u'\0' || IsBlank(line_[2])) return nullptr;
+  line_[1] = u'*';
+  kind = kOtherExtensionKind;
+  return line_.data() + 1;
+}
+
+bool StatementParser::Read(std::optional<PPDStatement>& statement) {
+  std::int32_t offset = stream_.GetConsumed();
+  if (!ReadLine() || line_[0] != u'*' || line_[1] == u'\0') return true;
+  std::int32_t kind = 0;
+  const char16_t* text = StatementText(kind);
+  if (text == nullptr) return true;
+
+  const char16_t* keyword_end = SkipUntil(text, IsKeywordEnd);
+  s_.strKeyword.assign(Span(text, keyword_end));
+  s_.pInfo = CPPDStmtInfo::GetInfo(s_.strKeyword);
+  s_.nClass = SplitKeywordPrefix(s_.strKeyword, s_.strBaseKeyword);
+  s_.nOffset = offset;
+  char16_t end = *keyword_end;
+  const char16_t* next = IsLineEnd(end) ? keyword_end : keyword_end + 1;
+
+  bool ok = true;
+  if (s_.pInfo != nullptr && s_.pInfo->nValueType == kValueExtension) {
+    s_.strValue.assign(Span(next, SkipUntil(next, IsLineEnd)));
+    s_.nValueType = kValueExtension;
+    s_.nLineCount = s_.strValue.empty() ? 0 : 1;
+  } else if (end == u':') {
+    if (IsLineEnd(*next)) {
+      s_.nValueType = kValueNoValue;
+    } else {
+      ok = ParseValue(next, s_.pInfo != nullptr && s_.pInfo->nValueType == kValueCompound);
+    }
+  } else if (IsLineEnd(end)) {
+    s_.nValueType = kValueNoValue;
+  } else {
+    ok = ParseOption(next);
+  }
+  if (!ok) return false;
+  // The "*%" prefix decides where the statement goes; a PS_ default must not
+  // land in the UI key of the same name.
+  s_.nKind = kind != 0 ? kind : (s_.pInfo != nullptr ? s_.pInfo->nList : 0);
+  statement.emplace(std::move(s_));
+  return true;
+}
+
+bool StatementParser::ParseOption(const char16_t* p) {
+  // The stored option keyword starts right behind the main keyword's blank.
+  const char16_t* option_begin = p;
+  const char16_t* option_end = SkipUntil(SkipBlanks(p), IsOptionEnd);
+  const char16_t* translation_begin = option_end;
+  const char16_t* translation_end = option_end;
+  if (*option_end == u'/') {
+    translation_begin = option_end + 1;
+    translation_end = SkipUntil(translation_begin, IsColonEnd);
+  }
+  if (*translation_end != u':') return true;
+  s_.strOptionKeyword = DecodeTranslation(Span(option_begin, option_end), code_page_);
+  s_.strOptionTranslation = DecodeTranslation(Span(translation_begin, translation_end), code_page_);
+  p = translation_end + 1;
+  if (IsLineEnd(*p)) {
+    s_.nValueType = kValueNoValue;
+    return true;
+  }
+  return ParseValue(p, s_.pInfo != nullptr && s_.pInfo->nValueType == kValueCompound);
+}
+
+bool StatementParser::ParseValue(const char16_t* p, bool compound) {
+  p = SkipBlanks(p);
+  if (IsLineEnd(*p)) return true;
+  if (!compound) return ParseSimpleValue(p);
+  // A compound value's prefix runs up to and including its colon; without a
+  // colon the whole rest is the value.
+  const char16_t* prefix_end = SkipUntil(p, IsColonEnd);
+  if (*prefix_end == u':') ++prefix_end;
+  s_.strValue.assign(Span(p, prefix_end));
+  s_.nLineCount = 1;
+  p = SkipBlanks(prefix_end);
+  if (IsLineEnd(*p)) return true;
+  if (!ParseSimpleValue(p)) return false;
+  if (s_.nValueType == kValueInvocation) s_.nValueType = kValueCompound;
+  return true;
+}
+
+bool StatementParser::ParseSimpleValue(const char16_t* p) {
+  if (*p == u'"') return ParseQuoted(p + 1);
+  if (*p == u'^') {
+    s_.strValue.assign(Span(p + 1, SkipUntil(p + 1, IsLineEnd)));
+    s_.nValueType = kValueSymbol;
+  } else {
+    const char16_t* end = SkipUntil(p, IsStringEnd);
+    s_.strValue.assign(Span(p, end));
+    if (*end == u'/') s_.strValueTranslation.assign(Span(end + 1, SkipUntil(end + 1, IsLineEnd)));
+    s_.nValueType = kValueString;
+  }
+  s_.nLineCount = 1;
+  return true;
+}
+
+bool StatementParser::ParseQuoted(const char16_t* p) {
+  for (;;) {
+    const char16_t* end = SkipUntil(p, IsQuoteEnd);
+    std::u16string_view piece = Span(p, end);
+    if (kMaxValueUnits - s_.strValue.size() < piece.size() || s_.nLineCount == INT32_MAX) return false;
+    s_.strValue.append(piece);
+    ++s_.nLineCount;
+    if (*end == u'"') {
+      p = SkipBlanks(end + 1);
+      if (*p == u'/') {
+        s_.strValueTranslation.assign(Span(p + 1, SkipUntil(p + 1, IsLineEnd)));
+      } else if (!IsLineEnd(*p)) {
+        return false;
+      }
+      break;
+    }
+    // The line ends inside the quotes: the value goes on with the next line.
+    if (!ReadLine()) return false;
+    p = line_.data();
+  }
+  bool invocation = !s_.strOptionKeyword.empty() || s_.nClass == kClassQuery;
+  s_.nValueType = invocation ? kValueInvocation : kValueQuoted;
+  return true;
+}
+
+bool ReadStatement(const CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
+  statement.reset();
+  StatementParser parser(stream, document.GetCodePage());
+  return parser.Read(statement);
+}
+
+}  // namespace PPDParser

@@ -1,0 +1,28 @@
+// Lookup of keyword rows by keyword text, over an index of the keyword table
+// sorted once per process.
+#ifndef BIDI_PPD_STMT_INFO_H
+#define BIDI_PPD_STMT_INFO_H
+
+#include <string_view>
+
+#include "ppd/keyword_table.h"
+#include "ppd/ppd_statement.h"
+
+namespace PPDParser {
+
+/// Stateless. Thread-safe: the first lookup in the process sorts the index
+/// (once, whatever the number of threads); every lookup is a binary search.
+/// Keywords compare ASCII case-insensitively (A-Z as a-z, nothing else folded).
+class CPPDStmtInfo {
+ public:
+  virtual ~CPPDStmtInfo() = default;
+
+  /// The row of `keyword` (with its *), or null when it is not in the table.
+  static const KeywordInfo* GetInfo(std::u16string_view keyword);
+  /// The row of the statement's keyword as written, or null.
+  static const KeywordInfo* GetInfo(const PPDStatement& statement);
+};
+
+}  // namespace PPDParser
+
+#endif  // BIDI_PPD_STMT_INFO_H
