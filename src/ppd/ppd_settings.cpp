@@ -76,6 +76,7 @@ bool CPPDSettings::Parse(const char16_t* name, const CBaseFileIOPlugIn* plugin) 
   if (!source) return false;
   m_nErrorOffset = -1;
   m_strErrorSource.clear();
+  m_nIncludesLeft = kMaxIncludedSources;
   bool ok = ParseSource(name != nullptr ? std::u16string_view(name) : std::u16string_view(), *source, plugin);
   Validate();
   return ok;
@@ -121,10 +122,11 @@ bool CPPDSettings::ReadStatements(CBaseIO& stream, std::u16string_view name, con
 void CPPDSettings::Include(const PPDStatement& statement, std::u16string_view including,
                            const CBaseFileIOPlugIn* plugin) {
   std::u16string name = IncludeName(statement.strValue, including);
-  if (name.size() >= kMaxSourceName || m_sources.size() > kMaxIncludeDepth ||
+  if (name.size() >= kMaxSourceName || m_sources.size() > kMaxIncludeDepth || m_nIncludesLeft == 0 ||
       std::find(m_sources.begin(), m_sources.end(), LexicalName(name)) != m_sources.end()) {
     return;
   }
+  --m_nIncludesLeft;
   const CBaseFileIOPlugIn* factory = plugin != nullptr ? plugin : m_pPlugIn.get();
   std::unique_ptr<CBaseFileIOPlugIn> source = factory->CreateFor(name.c_str(), m_nLangId);
   // A failed include loses only the rest of itself; the includer goes on.

@@ -23,6 +23,9 @@ class CBaseIO;
 
 /// Deepest *Include nesting followed; deeper includes are skipped.
 constexpr std::size_t kMaxIncludeDepth = 8;
+/// Most sources one Parse call includes in all; the rest are skipped, so that
+/// repeated includes cannot multiply the work level by level.
+constexpr std::size_t kMaxIncludedSources = 64;
 /// Longest source name, in UTF-16 units.
 constexpr std::size_t kMaxSourceName = 260;
 
@@ -43,8 +46,8 @@ class CPPDSettings {
   /// Reads the source `name` through a plug-in that `plugin` (or the
   /// document's own when null) makes for it in the document language, and
   /// appends its statements; *Include statements are followed (relative names
-  /// against the including source's directory, at most kMaxIncludeDepth deep,
-  /// never a source already being read) and *LanguageVersion switches the
+  /// against the including source's directory, at most kMaxIncludeDepth deep
+  /// and kMaxIncludedSources in all, never a source already being read) and *LanguageVersion switches the
   /// language for the lines after it. Then every statement is validated.
   /// A source that cannot be opened adds nothing and succeeds; so does one cut
   /// short by a line of 256 bytes or more. False when no plug-in could be
@@ -96,6 +99,7 @@ class CPPDSettings {
   std::uint16_t m_nLangId = 0;
   const char16_t* m_pszLanguage = u"en";
   std::vector<std::u16string> m_sources;  // names being read (lexically normalised), outermost first
+  std::size_t m_nIncludesLeft = 0;  // of kMaxIncludedSources, in the current Parse
   std::int32_t m_nErrorOffset = -1;
   std::u16string m_strErrorSource;
 };

@@ -97,6 +97,19 @@ TEST(Parse, IncludeNestingStopsAtDepthEight) {
   EXPECT_EQ(document.GetStatements().back().strKeyword, u"*Level8");
 }
 
+TEST(Parse, RepeatedIncludesStopAtTheBudget) {
+  ScratchDir dir;
+  auto fan_out = [](int level) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "*Include: \"l" + std::to_string(level) + ".ppd\"\n";
+    return text;
+  };
+  for (int level = 1; level <= 8; ++level) dir.Write("l" + std::to_string(level) + ".ppd", "*Leaf: x\n" + fan_out(level + 1));
+  CPPDSettings document(nullptr);
+  ASSERT_TRUE(document.Parse(Wide(dir.Write("top.ppd", fan_out(1))).c_str(), nullptr));
+  EXPECT_EQ(document.GetStatements().size(), kMaxIncludedSources);  // ten to the eighth otherwise
+}
+
 TEST(Parse, FailuresAndWhatStays) {
   ScratchDir dir;
   CPPDSettings document(nullptr);
