@@ -1,0 +1,25 @@
+#include "rpc/wire_writer.h"
+
+namespace rpc {
+
+void WireWriter::Align(size_t n) { Zeros((n - Size() % n) % n); }
+
+void WireWriter::U16(uint16_t v) {
+  U8(static_cast<uint8_t>(v));
+  U8(static_cast<uint8_t>(v >> 8));
+}
+
+void WireWriter::U32(uint32_t v) {
+  for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void WireWriter::Bytes(std::span<const std::byte> bytes) {
+  out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
+void WireWriter::PatchU16(size_t at, uint16_t v) {
+  out_[at] = static_cast<std::byte>(v);
+  out_[at + 1] = static_cast<std::byte>(v >> 8);
+}
+
+}  // namespace rpc
