@@ -19,7 +19,10 @@ enum class Status : uint32_t {
   kUnknownInterface = 0x000006B5,    // the server refused our presentation context
   kCallFailed = 0x000006BE,          // the connection broke during the call
   kProtocolError = 0x000006C0,       // the server sent something malformed
+  kAlreadyRegistered = 0x000006AF,
   kAlreadyListening = 0x000006B1,
+  kNoEndpoints = 0x000006B2,         // listen without a registered endpoint
+  kCantCreateEndpoint = 0x000006B8,
   kNotListening = 0x000006B3,
   kBadStubData = 0x000006F7,
   // Fault statuses (nca_s_*).

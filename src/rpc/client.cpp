@@ -1,0 +1,60 @@
+#include "rpc/client.h"
+
+namespace rpc {
+
+// Idle connections kept for later calls; more are closed.
+static constexpr size_t kMaxIdle = 8;
+
+Client::Client(std::string endpoint, const SyntaxId& interface)
+    : endpoint_text_(std::move(endpoint)), interface_(interface) {}
+
+Client::~Client() = default;
+
+Status Client::Call(uint16_t opnum, std::span<const std::byte> in, std::vector<std::byte>& out) {
+  out.clear();
+  std::unique_ptr<ClientConnection> connection;
+  if (Status status = Take(connection); status != Status::kOk) return status;
+  Status status = connection->Call(opnum, in, out);
+  if (!connection->Broken()) Give(std::move(connection));
+  return status;
+}
+
+Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
+  uint32_t group;
+  {
+    std::lock_guard lock(mutex_);
+    while (!idle_.empty()) {
+      connection = std::move(idle_.back());
+      idle_.pop_back();
+      if (!connection->Broken()) return Status::kOk;
+      connection.reset();  // the server went away or dropped it
+    }
+    group = group_;
+  }
+  Endpoint endpoint;
+  if (Status status = ParseEndpoint(endpoint_text_, endpoint); status != Status::kOk)
+    return status;
+  uint32_t assigned = group;
+  Status status = ClientConnection::Open(endpoint, interface_, assigned, connection);
+  if (status == Status::kAccessDenied && group != 0) {
+    // The server no longer knows our group (it restarted): start a new one.
+    assigned = 0;
+    status = ClientConnection::Open(endpoint, interface_, assigned, connection);
+  }
+  if (status != Status::kOk) return status;
+  std::lock_guard lock(mutex_);
+  group_ = assigned;
+  return Status::kOk;
+}
+
+void Client::Give(std::unique_ptr<ClientConnection> connection) {
+  std::lock_guard lock(mutex_);
+  if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
+}
+
+void Client::Disconnect() {
+  std::lock_guard lock(mutex_);
+  idle_.clear();
+}
+
+}  // namespace rpc
