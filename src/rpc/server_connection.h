@@ -16,6 +16,7 @@
 #include "rpc/call_limiter.h"
 #include "rpc/context_table.h"
 #include "rpc/interface_registry.h"
+#include "rpc/pdu_bind.h"
 #include "rpc/pdu_header.h"
 #include "rpc/pdu_stream.h"
 #include "rpc/reassembler.h"
