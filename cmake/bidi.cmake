@@ -100,3 +100,16 @@ function(bidi_bench name)
   target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS}
     benchmark::benchmark Threads::Threads)
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, in
+# name order; each subsystem's tests, tools or targets are optional.
+function(bidi_add_subfolders)
+  file(GLOB subdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT subdirs)
+  foreach(sub IN LISTS subdirs)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endfunction()
