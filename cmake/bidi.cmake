@@ -99,6 +99,10 @@ function(bidi_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS}
     benchmark::benchmark Threads::Threads)
+  if(NOT TARGET bidi_benches)
+    add_custom_target(bidi_benches)
+  endif()
+  add_dependencies(bidi_benches ${name})
 endfunction()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, in

@@ -3,7 +3,8 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build: all unit, e2e and
 #      sample-corpus tests;
 #   2. ThreadSanitizer build: the tests labelled "tsan";
-#   3. optimised build: the tests labelled "corpus" (every real PPD);
+#   3. optimised build: the tests labelled "corpus" (every real PPD), and
+#      the benchmarks are compiled;
 #   4. clang libFuzzer build: each fuzz target for a short bounded run.
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -27,7 +28,11 @@ if ctest --test-dir build/tsan -N -L tsan | grep -q "Total Tests: [1-9]"; then
 fi
 
 echo "== optimised build"
-bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -- bidi_corpus_tests
+bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIDI_BENCH=ON -- bidi_corpus_tests
+# Benchmarks are compiled (not run) so that they cannot rot.
+if cmake --build build/release --target help | grep -q '^bidi_benches:'; then
+  cmake --build build/release -j "$(nproc)" --target bidi_benches
+fi
 if ctest --test-dir build/release -N -L corpus | grep -q "Total Tests: [1-9]"; then
   ctest --test-dir build/release "${ctest_args[@]}" -L corpus
 fi
