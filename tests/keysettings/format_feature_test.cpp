@@ -1,3 +1,4 @@
+// Feature blocks: the exact text, the fixed-margin size estimate, refusals.
 #include "keysettings/format_feature.h"
 
 #include <gtest/gtest.h>

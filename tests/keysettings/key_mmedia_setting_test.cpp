@@ -1,3 +1,5 @@
+// The mixed-media grid: cells by name, text and feature code, translation
+// of the binary value between soups, clones.
 #include "keysettings/key_mmedia_setting.h"
 
 #include <gtest/gtest.h>

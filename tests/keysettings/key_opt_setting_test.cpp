@@ -1,3 +1,4 @@
+// Option settings: options from a record, invocation and feature code.
 #include "keysettings/key_opt_setting.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Range settings: units, clamping, value text, comparison, feature code of
+// ranges, scales and copies.
 #include "keysettings/key_range_setting.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The factory: which class each record gets, and what it adds to the soup.
 #include "keysettings/key_setting_factory.h"
 
 #include <gtest/gtest.h>

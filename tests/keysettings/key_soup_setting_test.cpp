@@ -1,3 +1,4 @@
+// Soup settings: the soup blob as value, comparison and clones.
 #include "keysettings/key_soup_setting.h"
 
 #include <gtest/gtest.h>

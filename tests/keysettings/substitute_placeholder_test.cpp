@@ -1,3 +1,4 @@
+// Placeholder substitution: the scan rule, PostScript escaping, sizes.
 #include "keysettings/substitute_placeholder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Hand-built entry records for the key-setting tests.
 #include "test_records.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Entry and constraint blocks written from documents parsed by the real
+// parser, byte for byte, with the order in which texts are registered.
 #include "ppd/entry_block_writer.h"
 
 #include <gtest/gtest.h>

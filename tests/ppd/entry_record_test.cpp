@@ -1,3 +1,4 @@
+// Checked reading of records and blocks, and the numeric value forms.
 #include "ppd/entry_record.h"
 
 #include <gtest/gtest.h>

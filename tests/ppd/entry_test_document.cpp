@@ -1,3 +1,4 @@
+// Parsing test documents through a scratch file.
 #include "entry_test_document.h"
 
 #include <gtest/gtest.h>
