@@ -1,0 +1,117 @@
+// CBiDiConnection: construction, connect state, device-address comparison,
+// the PPD fetch thread and the order of destruction.
+#include "connection/bidi_connection.h"
+
+#include <utility>
+
+#include "connection/data_sets.h"
+
+static std::u16string CopyOrEmpty(const char16_t* text) { return text ? text : u""; }
+
+CBiDiConnection::CBiDiConnection(DeviceHost& host, const char16_t* description_path,
+                                 const char16_t* device_address, const char16_t* vp_selector)
+    : host_(host),
+      device_cache_(std::make_unique<KVCache>()),
+      description_path_(CopyOrEmpty(description_path)),
+      device_address_(CopyOrEmpty(device_address)),
+      vp_selector_(CopyOrEmpty(vp_selector)) {
+  AutoLock lock(lock_);
+  ResetDeviceData();
+}
+
+CBiDiConnection::~CBiDiConnection() {
+  StopWorker();
+  // The PPD thread may still be inside the library with our device block:
+  // let it finish before the block is disconnected.
+  if (ppd_thread_) ppd_thread_->Join();
+  if (State() == kStateConnected) host_.DisconnectPrinter(this);
+}
+
+int CBiDiConnection::State() {
+  AutoLock lock(lock_);
+  return state_;
+}
+
+void CBiDiConnection::SetConnectResult(const VXDeviceBlock* device_block) {
+  AutoLock lock(lock_);
+  if (state_ == kStateConnected) return;
+  if (device_block == nullptr) {
+    state_ = kStateConnectFailed;
+  } else if (device_block == &device_block_) {
+    state_ = kStateConnected;
+    ResetDeviceData();
+  }
+}
+
+void CBiDiConnection::ResetDeviceData() {
+  device_cache_->Clear();
+  key_bits_.clear();
+  fetched_mask_ = 0;
+}
+
+// Device addresses are host names, IP addresses and URIs: ASCII folding is
+// what telling them apart by case needs.
+static bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  auto fold = [](char16_t c) -> char16_t { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+int CBiDiConnection::IsConnected(const char16_t* address) {
+  int connected = WaitForData(kDataSetConnection) && State() == kStateConnected;
+  if (address == nullptr) return connected;
+  return connected && EqualIgnoringCase(address, device_address_);
+}
+
+int CBiDiConnection::StartGetPPD(const char16_t* target_path) {
+  if (target_path == nullptr) return 0;
+  {
+    AutoLock lock(lock_);
+    if (ppd_thread_) return ppd_path_ == target_path;
+  }
+  if (!FetchConnect(host_, *this)) return 0;
+  AutoLock lock(lock_);
+  if (ppd_thread_) return ppd_path_ == target_path;  // another caller started meanwhile
+  ppd_path_ = target_path;
+  ppd_failed_ = 0;
+  ppd_done_ = std::make_unique<platform::Event>(platform::ResetPolicy::kManual,
+                                                platform::InitialState::kNotSignaled);
+  auto thread = platform::Thread::Start([this] { return RunGetPPD(); });
+  if (!thread) {
+    // Without a thread nobody would signal the event; let a later request try again.
+    ppd_done_.reset();
+    return 0;
+  }
+  ppd_thread_ = std::move(thread).value();
+  return 1;
+}
+
+int CBiDiConnection::GetPPD(const char16_t* target_path) {
+  if (!StartGetPPD(target_path)) return 0;
+  platform::Event* done;
+  {
+    AutoLock lock(lock_);
+    done = ppd_done_.get();
+  }
+  // The event lives as long as the connection; only the destructor drops it.
+  if (done) (void)done->Wait();
+  AutoLock lock(lock_);
+  return ppd_failed_ == 0;
+}
+
+std::uint32_t CBiDiConnection::RunGetPPD() {
+  std::u16string path;
+  {
+    AutoLock lock(lock_);
+    path = ppd_path_;
+  }
+  std::intptr_t result = -1;
+  if (const VXEntryPoints* entries = host_.InitialisedEntries())
+    result = entries->GetPPD(host_.LibraryContext(), &device_block_, path.c_str());
+  AutoLock lock(lock_);
+  ppd_failed_ = result < 0;
+  ppd_done_->Set();
+  return 0;
+}

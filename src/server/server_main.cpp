@@ -1,0 +1,37 @@
+// Process entry of the server.
+#include "server/server_main.h"
+
+#include <memory>
+
+#include "foundation/str_util.h"
+#include "platform/thread.h"
+#include "rpc/server.h"
+#include "server/bidi_server.h"
+#include "server/server_routines.h"
+#include "server/watchdog.h"
+
+// At most this many calls run at once.
+static constexpr std::size_t kMaxCalls = 20;
+
+int BiDiServerMain(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return 0;
+  StrUtil<char16_t, char> path(CP_UTF8);
+  if (path.Convert(argv[1]) == 0) return 0;
+  CBiDiServer* server = GetServer(path.Result());
+  if (!server->HasLibrary() || server->EndpointName() == nullptr) return 0;
+  StrUtil<char, char16_t> endpoint(CP_UTF8);
+  if (endpoint.Convert(server->EndpointName()) == 0) return 0;
+
+  rpc::Server listener;
+  if (listener.UseUnixEndpoint(endpoint.Result()) != rpc::Status::kOk) return 0;
+  // The loopback TCP endpoint is optional: without it the server still serves.
+  (void)listener.UseTcpEndpointFromEnvironment();
+  if (listener.RegisterInterface(BiDiServerInterface()) != rpc::Status::kOk) return 0;
+
+  WatchdogIntervals intervals = WatchdogIntervals::FromEnvironment();
+  auto watchdog = platform::Thread::Start(
+      [server, &listener, intervals] { return RunWatchdog(*server, listener, intervals); });
+  (void)listener.Listen(kMaxCalls);
+  if (watchdog) (*watchdog)->Join();
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The server process's entry: construct the server for the device library
+// named on the command line, serve IBiDiServer on the endpoint named like the
+// share block until the watchdog stops it.
+#ifndef BIDI_SERVER_SERVER_MAIN_H
+#define BIDI_SERVER_SERVER_MAIN_H
+
+/// Runs the server for argv[1] (a UTF-8 path). Returns 0 on every path:
+/// without an argument, without a usable library, when another server
+/// serves the same library file title, when the endpoint or the interface
+/// cannot be registered, and after an idle stop. The server object itself is
+/// destroyed by the exit handlers.
+int BiDiServerMain(int argc, char** argv);
+
+#endif  // BIDI_SERVER_SERVER_MAIN_H

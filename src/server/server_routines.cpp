@@ -1,0 +1,125 @@
+// IBiDiServer routines. Each stub unmarshals its [in] parameters through the
+// interface tables, takes the context handle a procedure names first, runs
+// the routine and marshals the [out] parameters. Every failure inside a
+// routine is a result of 0 (or a null handle); bad stubs and unknown handles
+// are faults raised before the routine runs.
+#include "server/server_routines.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "interface/message.h"
+#include "rpc/call.h"
+#include "server/bidi_server.h"
+
+using bidi_interface::Message;
+using bidi_interface::Op;
+
+namespace {
+
+struct RoutineCall {
+  rpc::Call& call;
+  Message in;
+  Message out;
+  CBiDiConnection* connection = nullptr;  // the handle's connection, when the procedure has one
+};
+
+}  // namespace
+
+using Routine = void (*)(RoutineCall& call);
+
+template <Op kOp, Routine kRoutine>
+static rpc::Status Stub(rpc::Call& call) {
+  const bidi_interface::Layout& layout = bidi_interface::LayoutOf(kOp);
+  RoutineCall routine{call, {}, {}};
+  if (!bidi_interface::Pull(layout.in, call.In(), routine.in)) return rpc::Status::kBadStubData;
+  if (!routine.in.handles.empty()) {
+    void* user = nullptr;
+    if (!call.UseHandle(routine.in.handles.front(), user)) return rpc::Status::kContextMismatch;
+    routine.connection = static_cast<CBiDiConnection*>(user);
+  }
+  kRoutine(routine);
+  if (!bidi_interface::Push(layout.out, routine.out, call.Out())) return rpc::Status::kFaultUnspec;
+  return rpc::Status::kOk;
+}
+
+static void RequestToShutdown() {
+  std::fputs("Request to shutdown\n", stdout);
+  std::fflush(stdout);
+}
+
+static void Result(RoutineCall& call, bool result) { call.out.longs = {result ? 1 : 0}; }
+
+static void BiDiOpen(RoutineCall& call) {
+  CBiDiServer* server = GetServer();
+  const auto& s = call.in.strings;
+  auto connection = std::make_unique<CBiDiConnection>(*server, s[0].c_str(), s[1].c_str(), s[2].c_str());
+  CBiDiConnection* opened = connection.get();
+  server->AddConnection(std::move(connection));
+  rpc::ContextHandle handle;
+  if (!call.call.NewHandle(opened, handle)) {
+    // Nobody can name it: let the next sweep take it.
+    opened->SetClosed();
+    handle = {};
+  }
+  call.out.handles = {handle};
+}
+
+static void BiDiClose(RoutineCall& call) {
+  RequestToShutdown();
+  call.connection->SetClosed();
+  call.call.CloseHandle();
+  call.out.handles = {rpc::ContextHandle{}};
+}
+
+static void Rundown(void* user) {
+  RequestToShutdown();
+  if (user) static_cast<CBiDiConnection*>(user)->SetClosed();
+}
+
+static void BiDiRequest(RoutineCall& call) {
+  call.connection->RequestData(static_cast<std::uint32_t>(call.in.longs[0]));
+}
+
+static void BiDiGetData(RoutineCall& call) {
+  std::int32_t count = 0;
+  auto text = call.connection->ExportSettings(static_cast<std::uint32_t>(call.in.longs[0]), count);
+  if (text && count > 0) call.out.array = std::u16string(text.get(), count);
+  Result(call, call.out.array.has_value());
+}
+
+static void BiDiIsConnected(RoutineCall& call) { Result(call, call.connection->IsConnected()); }
+
+static void BiDiIsConnectedTo(RoutineCall& call) {
+  Result(call, call.connection->IsConnected(call.in.strings[0].c_str()));
+}
+
+// Discovery is not wired in yet: both procedures answer 0 with a null buffer.
+static void BiDiStartDiscover(RoutineCall& call) { Result(call, false); }
+static void BiDiDiscover(RoutineCall& call) { Result(call, false); }
+
+static void BiDiStartGetPPD(RoutineCall& call) {
+  Result(call, call.connection->StartGetPPD(call.in.strings[0].c_str()));
+}
+
+static void BiDiGetPPD(RoutineCall& call) {
+  Result(call, call.connection->GetPPD(call.in.strings[0].c_str()));
+}
+
+static constexpr rpc::Procedure kProcedures[bidi_interface::kProcedureCount] = {
+    Stub<Op::kBiDiOpen, BiDiOpen>,
+    Stub<Op::kBiDiClose, BiDiClose>,
+    Stub<Op::kBiDiRequest, BiDiRequest>,
+    Stub<Op::kBiDiGetData, BiDiGetData>,
+    Stub<Op::kBiDiIsConnected, BiDiIsConnected>,
+    Stub<Op::kBiDiIsConnectedTo, BiDiIsConnectedTo>,
+    Stub<Op::kBiDiStartDiscover, BiDiStartDiscover>,
+    Stub<Op::kBiDiDiscover, BiDiDiscover>,
+    Stub<Op::kBiDiStartGetPPD, BiDiStartGetPPD>,
+    Stub<Op::kBiDiGetPPD, BiDiGetPPD>,
+};
+
+const rpc::InterfaceSpec& BiDiServerInterface() {
+  static const rpc::InterfaceSpec spec{bidi_interface::kBiDiServerSyntax, kProcedures, Rundown};
+  return spec;
+}

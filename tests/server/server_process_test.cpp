@@ -1,0 +1,227 @@
+// The server as a real process on a real socket, driven through the RPC
+// runtime's client side, with the simulated device library behind it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/process.h"
+#include "server/bidi_share.h"
+#include "server_process.h"
+
+namespace servertest {
+namespace {
+
+using bidi_interface::Message;
+using bidi_interface::Op;
+
+const char kPrinter[] = "[printer Printer.Example]\n";
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+class ServerProcessTest : public ::testing::Test {
+ protected:
+  ServerScratch scratch_;
+};
+
+TEST_F(ServerProcessTest, UnusableLibrariesExitZero) {
+  scratch_.UseConfig(kPrinter);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"NoArgument", {}},
+      {"MissingFile", {scratch_.dir() + "absent/libvxsim.so"}},
+      {"NotALibrary", {scratch_.WriteFile("libtext.so", "not a shared object")}},
+      {"EntryPointMissing", {INCOMPLETE_DEVICE_PATH}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Process server = scratch_.Start(c.arguments);
+    EXPECT_EQ(server.Wait(), 0);
+  }
+}
+
+TEST_F(ServerProcessTest, SecondServerForSameTitleExitsAndCountReturns) {
+  scratch_.UseConfig(kPrinter);
+  std::string first = scratch_.CopySim("a/libvxsim.so");
+  std::string second = scratch_.CopySim("b/libvxsim.dll");
+  CBiDiShare share(kBiDiShareMappingGuid, Wide(first).c_str());
+  platform::Process server = scratch_.Start({first});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  EXPECT_EQ(share.ServerCount(), 1u);
+
+  platform::Process other = scratch_.Start({second});
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(share.ServerCount(), 1u);
+  // The first one still serves.
+  EXPECT_FALSE(caller.Open(u"/x.ppd", u"Printer.Example").IsNull());
+}
+
+TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
+  scratch_.UseConfig(kPrinter);
+  std::string library = scratch_.CopySim("libvxsim.so");
+  CBiDiShare share(kBiDiShareMappingGuid, Wide(library).c_str());
+  share.IncrementClientCount();
+  platform::Process server = scratch_.Start({library}, 20, 100);
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  // Many idle intervals pass: a held client count keeps it serving, also
+  // with a connection open.
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  ASSERT_FALSE(handle.IsNull());
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, handle), 1);
+
+  share.DecrementClientCount();
+  EXPECT_EQ(server.Wait(), 0);
+  EXPECT_EQ(share.ServerCount(), 0u);
+  // Exit destroyed the open connection: disconnected, then terminated.
+  EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 1);
+  EXPECT_EQ(scratch_.CallsOf("VXServerTerminate"), 1);
+}
+
+TEST_F(ServerProcessTest, FailingInitializeKeepsServingAndAnswersZero) {
+  scratch_.UseConfig(std::string("fail VXServerInitialize\nppd printer.ppd\n") + kPrinter);
+  scratch_.WriteFile("printer.ppd", "*PPD-Adobe: \"4.3\"\n");
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  for (int round = 0; round < 2; ++round) {
+    rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+    ASSERT_FALSE(handle.IsNull());
+    EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, handle), 0);
+    EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnectedTo, handle, {u"Printer.Example"}), 0);
+    EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, handle, {Wide(scratch_.dir() + "got.ppd")}), 0);
+    Message out;
+    ASSERT_EQ(caller.Call(Op::kBiDiGetData, Message{{handle}, {}, {2}, {}}, out), rpc::Status::kOk);
+    EXPECT_EQ(out.longs, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(out.array.has_value());
+  }
+  // Initialisation was tried again by the second connection.
+  EXPECT_GE(scratch_.CallsOf("VXServerInitialize"), 2);
+  EXPECT_EQ(scratch_.CallsOf("VXServerConnect"), 0);
+}
+
+TEST_F(ServerProcessTest, CloseNullsTheHandleAndTheSweepDisconnects) {
+  scratch_.UseConfig(kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  ASSERT_FALSE(handle.IsNull());
+  ASSERT_EQ(caller.LongCall(Op::kBiDiIsConnected, handle), 1);
+
+  Message out;
+  ASSERT_EQ(caller.Call(Op::kBiDiClose, Message{{handle}, {}, {}, {}}, out), rpc::Status::kOk);
+  EXPECT_TRUE(out.handles.at(0).IsNull());
+  EXPECT_EQ(server.ReadLine(), "Request to shutdown");
+  EXPECT_EQ(caller.Call(Op::kBiDiIsConnected, Message{{handle}, {}, {}, {}}, out),
+            rpc::Status::kContextMismatch);
+  for (int i = 0; i < 500 && scratch_.CallsOf("VXServerDisconnect") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 1);
+}
+
+TEST_F(ServerProcessTest, KilledClientIsRunDownAndSwept) {
+  scratch_.UseConfig(kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  platform::SpawnOptions options;
+  options.pipe_stdin = true;
+  options.pipe_stdout = true;
+  auto client = platform::Process::Spawn(TEST_CLIENT_PATH, {"Printer.Example"}, options);
+  ASSERT_TRUE(client);
+  ASSERT_EQ(client->ReadLine(), "open");
+  client->Kill();
+  EXPECT_EQ(client->Wait(), 128 + 9);
+
+  EXPECT_EQ(server.ReadLine(), "Request to shutdown");
+  for (int i = 0; i < 500 && scratch_.CallsOf("VXServerDisconnect") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 1);
+  // Others are still served.
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"printer.example");
+  EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, handle), 1);
+}
+
+TEST_F(ServerProcessTest, IsConnectedToIgnoresCaseAndFailedConnectIsNotRetried) {
+  scratch_.UseConfig(kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  struct Case {
+    std::u16string address;
+    int expected;
+  } cases[] = {{u"Printer.Example", 1}, {u"PRINTER.EXAMPLE", 1}, {u"printer.example", 1},
+               {u"printer.exampl", 0}, {u"other", 0}, {u"", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnectedTo, handle, {c.address}), c.expected);
+  EXPECT_EQ(scratch_.CallsOf("VXServerConnect"), 1);
+
+  // An unreachable device: opening succeeds, connecting fails once and for good.
+  rpc::ContextHandle unreachable = caller.Open(u"/x.ppd", u"192.0.2.200");
+  ASSERT_FALSE(unreachable.IsNull());
+  EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, unreachable), 0);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, unreachable), 0);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartGetPPD, unreachable, {u"/tmp/never.ppd"}), 0);
+  EXPECT_EQ(scratch_.CallsOf("VXServerConnect"), 2);
+}
+
+TEST_F(ServerProcessTest, GetPPDFetchesOnceForItsPath) {
+  const std::string ppd = "*PPD-Adobe: \"4.3\"\n*ModelName: \"Sample\"\n";
+  scratch_.WriteFile("printer.ppd", ppd);
+  scratch_.UseConfig(std::string("ppd printer.ppd\n") + kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  std::u16string target = Wide(scratch_.dir() + "fetched.ppd");
+
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartGetPPD, handle, {target}), 1);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, handle, {target}), 1);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, handle, {target}), 1);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, handle, {target + u"x"}), 0);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartGetPPD, handle, {target + u"x"}), 0);
+  EXPECT_EQ(scratch_.CallsOf("VXServerGetPPD"), 1);
+  EXPECT_EQ(std::filesystem::file_size(scratch_.dir() + "fetched.ppd"), ppd.size());
+
+  // A failed fetch keeps failing for its path.
+  rpc::ContextHandle second = caller.Open(u"/x.ppd", u"Printer.Example");
+  std::u16string bad = Wide(scratch_.dir() + "no/such/dir/fetched.ppd");
+  EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, second, {bad}), 0);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiGetPPD, second, {bad}), 0);
+  EXPECT_EQ(scratch_.CallsOf("VXServerGetPPD"), 2);
+}
+
+TEST_F(ServerProcessTest, ConcurrentClientsOpenUseAndClose) {
+  scratch_.UseConfig(kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  ASSERT_TRUE(BiDiCaller().WaitUntilServing());
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&failures] {
+      BiDiCaller caller;
+      for (int i = 0; i < 10; ++i) {
+        rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+        Message out;
+        if (caller.LongCall(Op::kBiDiIsConnectedTo, handle, {u"printer.EXAMPLE"}) != 1 ||
+            caller.Call(Op::kBiDiClose, Message{{handle}, {}, {}, {}}, out) != rpc::Status::kOk)
+          ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int i = 0; i < 500 && scratch_.CallsOf("VXServerDisconnect") < 80; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 80);
+}
+
+}  // namespace
+}  // namespace servertest
