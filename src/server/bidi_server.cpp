@@ -11,36 +11,23 @@ CBiDiServer* GetServer(const char16_t* library_path) {
   return OneTime<CBiDiServer>::Get(library_path);
 }
 
-CBiDiServer::CBiDiServer(const char16_t* library_path)
-    : share_(kBiDiShareMappingGuid, library_path), instance_mutex_(kInstanceMutexName) {
-  AutoLock lock(instance_mutex_);
-  // A count left by servers that died would refuse us for good.
-  share_.ResetStaleServerCount();
-  if (share_.ServerCount() == 0 && library_path != nullptr)
-    library_ = DeviceLibrary::Load(library_path);
-  share_.IncrementServerCount();
+CBiDiServer::CBiDiServer(const char16_t* library_path) : instance_(library_path) {
+  if (library()) discovery_ = std::make_unique<Discovery>(library());
 }
 
 CBiDiServer::~CBiDiServer() {
-  AutoLock lock(instance_mutex_);
+  AutoLock lock(instance_.instance_mutex());
+  // A running discovery uses the library: wait for it first.
+  discovery_.reset();
   // Connections hold threads and device blocks: destroy them whether or not
   // the library was ever initialised.
   DestroyConnections();
-  library_.reset();
-  share_.DecrementServerCount();
 }
 
-int CBiDiServer::EnsureLibraryInitialised() {
-  if (initialised_.load(std::memory_order_acquire)) return 1;
-  AutoLock lock(server_lock_);
-  if (library_ && !initialised_.load(std::memory_order_relaxed) &&
-      library_->entries().Initialize(&library_context_) >= 0)
-    initialised_.store(1, std::memory_order_release);
-  return initialised_.load(std::memory_order_relaxed);
-}
+int CBiDiServer::EnsureLibraryInitialised() { return library() && library()->EnsureInitialised(); }
 
 const VXEntryPoints* CBiDiServer::InitialisedEntries() {
-  return initialised_.load(std::memory_order_acquire) ? &library_->entries() : nullptr;
+  return library() && library()->initialised() ? &library()->entries() : nullptr;
 }
 
 int CBiDiServer::ConnectPrinter(CBiDiConnection* connection) {
@@ -51,7 +38,7 @@ int CBiDiServer::ConnectPrinter(CBiDiConnection* connection) {
   if (state == kStateConnected || state == kStateConnectFailed) return 0;
   const VXEntryPoints* entries = InitialisedEntries();
   bool connected = entries != nullptr &&
-                   entries->Connect(&library_context_, connection->DeviceAddress(),
+                   entries->Connect(LibraryContext(), connection->DeviceAddress(),
                                     connection->DeviceBlock()) >= 0;
   connection->SetConnectResult(connected ? connection->DeviceBlock() : nullptr);
   return connected;
@@ -61,7 +48,7 @@ int CBiDiServer::DisconnectPrinter(CBiDiConnection* connection) {
   if (connection == nullptr) return 0;
   const VXEntryPoints* entries = InitialisedEntries();
   if (entries != nullptr && connection->State() == kStateConnected)
-    (void)entries->Disconnect(&library_context_, connection->DeviceBlock());
+    (void)entries->Disconnect(LibraryContext(), connection->DeviceBlock());
   connection->DrainOperations();
   return 1;
 }
@@ -74,10 +61,17 @@ void CBiDiServer::AddConnection(std::unique_ptr<CBiDiConnection> connection) {
 int CBiDiServer::DestroyConnections() {
   AutoLock lock(server_lock_);
   connections_.clear();
-  if (!initialised_.load(std::memory_order_relaxed)) return 0;
-  (void)library_->entries().Terminate(&library_context_);
-  initialised_.store(0, std::memory_order_release);
-  return 1;
+  return library() && library()->Terminate();
+}
+
+int CBiDiServer::StartDiscover(const char16_t* first_text, const char16_t* second_text,
+                               std::int32_t value) {
+  return discovery_ && discovery_->StartDiscover(first_text, second_text, value);
+}
+
+int CBiDiServer::Discover(const char16_t* first_text, const char16_t* second_text,
+                          std::int32_t value, std::vector<char>& bytes) {
+  return discovery_ && discovery_->Discover(first_text, second_text, value, bytes);
 }
 
 void CBiDiServer::SweepConnections() {
@@ -91,15 +85,10 @@ void CBiDiServer::SweepConnections() {
   for (auto& connection : local) connections_.push_back(std::move(connection));
 }
 
-std::size_t CBiDiServer::ConnectionCount() {
-  AutoLock lock(server_lock_);
-  return connections_.size();
-}
-
 bool CBiDiServer::IsIdle(std::uint32_t idle_ms) {
   // Unsigned subtraction stays right across the tick counter's wrap.
-  std::uint32_t idle_for = platform::TickCount() - share_.ReferenceTick();
+  std::uint32_t idle_for = platform::TickCount() - instance_.share().ReferenceTick();
   if (idle_for < idle_ms) return false;
-  AutoLock lock(instance_mutex_);
-  return share_.ClientCount() == 0;
+  AutoLock lock(instance_.instance_mutex());
+  return instance_.share().ClientCount() == 0;
 }

@@ -5,11 +5,10 @@
 //
 // Locks, in nesting order: the instance mutex (named, shared by every server
 // process; the share block's counters, construction, destruction) before the
-// server lock (connection list, library initialisation).
+// server lock (connection list).
 #ifndef BIDI_SERVER_BIDI_SERVER_H
 #define BIDI_SERVER_BIDI_SERVER_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,28 +16,23 @@
 #include "connection/bidi_connection.h"
 #include "connection/device_host.h"
 #include "foundation/auto_mutex.h"
-#include "server/bidi_share.h"
-#include "server/device_library.h"
-
-/// Name of the mutex that serialises all server processes.
-inline constexpr char16_t kInstanceMutexName[] = u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}";
+#include "server/discovery.h"
+#include "server/server_instance.h"
 
 class CBiDiServer : public DeviceHost {
  public:
-  /// Opens the share block for \p library_path and, under the instance
-  /// mutex, loads the library only when no other live server serves it and
-  /// a path is given; counts this server in the block either way.
+  /// Claims the library for this process (see ServerInstance).
   explicit CBiDiServer(const char16_t* library_path = nullptr);
-  /// Destroys the remaining connections, terminates and unloads the library
-  /// and uncounts this server, under the instance mutex.
+  /// Waits for a running discovery, destroys the remaining connections and
+  /// terminates the library under the instance mutex; then gives up the claim.
   ~CBiDiServer() override;
   CBiDiServer(const CBiDiServer&) = delete;
   CBiDiServer& operator=(const CBiDiServer&) = delete;
 
   /// True when the library was loaded with all its entry points.
-  bool HasLibrary() const { return library_ != nullptr; }
+  bool HasLibrary() const { return library() != nullptr; }
   /// The endpoint name (the share block's name), or null.
-  const char16_t* EndpointName() const { return share_.Name(); }
+  const char16_t* EndpointName() { return instance_.share().Name(); }
 
   /// Calls VXServerInitialize unless it already succeeded; a failure is
   /// tried again at the next call. 1 when initialised.
@@ -48,7 +42,14 @@ class CBiDiServer : public DeviceHost {
   int ConnectPrinter(CBiDiConnection* connection) override;
   int DisconnectPrinter(CBiDiConnection* connection) override;
   const VXEntryPoints* InitialisedEntries() override;
-  std::intptr_t* LibraryContext() override { return &library_context_; }
+  /// Null without a library.
+  std::intptr_t* LibraryContext() override { return library() ? library()->context() : nullptr; }
+
+  /// Printer discovery for the whole server (see Discovery); without a
+  /// library both fail.
+  int StartDiscover(const char16_t* first_text, const char16_t* second_text, std::int32_t value);
+  int Discover(const char16_t* first_text, const char16_t* second_text, std::int32_t value,
+               std::vector<char>& bytes);
 
   /// Takes ownership of \p connection and lists it.
   void AddConnection(std::unique_ptr<CBiDiConnection> connection);
@@ -58,21 +59,18 @@ class CBiDiServer : public DeviceHost {
   /// Destroys the closed connections (outside the server lock) and keeps the
   /// others listed.
   void SweepConnections();
-  /// Connections listed now.
-  std::size_t ConnectionCount();
 
   /// True when at least \p idle_ms passed since the share block's reference
   /// tick and no client holds the block's client count.
   bool IsIdle(std::uint32_t idle_ms);
 
  private:
-  CBiDiShare share_;
-  AutoMutex instance_mutex_;
+  DeviceLibrary* library() const { return instance_.library(); }
+
+  ServerInstance instance_;
   AutoMutex server_lock_;
   std::vector<std::unique_ptr<CBiDiConnection>> connections_;  // guarded by server_lock_
-  std::intptr_t library_context_ = 0;                          // written under server_lock_
-  std::unique_ptr<DeviceLibrary> library_;                     // set at construction
-  std::atomic<int> initialised_{0};  // read without the lock, tested again under it
+  std::unique_ptr<Discovery> discovery_;                       // null without a library
 };
 
 /// The server, constructed by the first call with that call's \p library_path

@@ -11,6 +11,7 @@
 #include "interface/message.h"
 #include "rpc/call.h"
 #include "server/bidi_server.h"
+#include "server/discovery_text.h"
 
 using bidi_interface::Message;
 using bidi_interface::Op;
@@ -94,9 +95,19 @@ static void BiDiIsConnectedTo(RoutineCall& call) {
   Result(call, call.connection->IsConnected(call.in.strings[0].c_str()));
 }
 
-// Discovery is not wired in yet: both procedures answer 0 with a null buffer.
-static void BiDiStartDiscover(RoutineCall& call) { Result(call, false); }
-static void BiDiDiscover(RoutineCall& call) { Result(call, false); }
+// Discovery belongs to the whole server: the handle only has to be valid.
+static void BiDiStartDiscover(RoutineCall& call) {
+  const auto& s = call.in.strings;
+  Result(call, GetServer()->StartDiscover(s[0].c_str(), s[1].c_str(), call.in.longs[0]));
+}
+
+static void BiDiDiscover(RoutineCall& call) {
+  const auto& s = call.in.strings;
+  std::vector<char> bytes;
+  if (GetServer()->Discover(s[0].c_str(), s[1].c_str(), call.in.longs[0], bytes))
+    call.out.array = DiscoveryText(bytes);
+  Result(call, call.out.array.has_value());
+}
 
 static void BiDiStartGetPPD(RoutineCall& call) {
   Result(call, call.connection->StartGetPPD(call.in.strings[0].c_str()));

@@ -223,5 +223,35 @@ TEST_F(ServerProcessTest, ConcurrentClientsOpenUseAndClose) {
   EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 80);
 }
 
+TEST_F(ServerProcessTest, DiscoveryConvertsTheResultForTheWire) {
+  scratch_.UseConfig(std::string("discover found={first}/{second}/{value} caf\\xe9\n") + kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartDiscover, handle, {u"a", u"b"}, {7}), 1);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartDiscover, handle, {u"a", u"b"}, {8}), 1);
+  EXPECT_EQ(caller.LongCall(Op::kBiDiStartDiscover, handle, {u"a", u"c"}, {7}), 0);
+  Message out;
+  ASSERT_EQ(caller.Call(Op::kBiDiDiscover, Message{{handle}, {u"a", u"b"}, {7}, {}}, out),
+            rpc::Status::kOk);
+  EXPECT_EQ(out.longs, std::vector<std::int32_t>{1});
+  EXPECT_EQ(out.array, u"found=a/b/7 caf\u00e9");
+  EXPECT_EQ(scratch_.CallsOf("VXServerDiscover"), 1);
+}
+
+TEST_F(ServerProcessTest, EmptyDiscoveryAnswersZero) {
+  scratch_.UseConfig(kPrinter);
+  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
+  Message out;
+  ASSERT_EQ(caller.Call(Op::kBiDiDiscover, Message{{handle}, {u"", u""}, {0}, {}}, out),
+            rpc::Status::kOk);
+  EXPECT_EQ(out, (Message{{}, {}, {0}, std::nullopt}));
+  EXPECT_EQ(scratch_.CallsOf("VXServerDiscover"), 1);
+}
+
 }  // namespace
 }  // namespace servertest

@@ -1,0 +1,81 @@
+// CBiDiConnection's connect-state rules and device-data reset, with a real
+// CBiDiServer as host; it has no library, so every connect fails.
+#include "connection/bidi_connection.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "connection/data_sets.h"
+#include "server/bidi_server.h"
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bidi-conn-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtime_dir_ = pattern;
+    setenv("BIDI_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+    host_ = new CBiDiServer(nullptr);
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_dir_, ignored);
+  }
+
+  static inline std::string runtime_dir_;
+  static inline CBiDiServer* host_ = nullptr;
+};
+
+TEST_F(ConnectionTest, ConnectResultRules) {
+  CBiDiConnection connection(*host_, u"/x.ppd", u"printer", u"");
+  VXDeviceBlock foreign{};
+  struct Step {
+    const char* name;
+    const VXDeviceBlock* argument;
+    int state;
+  } steps[] = {
+      {"ForeignBlockIgnored", &foreign, kStateNotConnected},
+      {"NullFails", nullptr, kStateConnectFailed},
+      {"OwnBlockConnects", connection.DeviceBlock(), kStateConnected},
+      {"ConnectedIsKept", nullptr, kStateConnected},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    connection.SetConnectResult(step.argument);
+    EXPECT_EQ(connection.State(), step.state);
+  }
+  // Disconnecting (as destruction does) returns the state to not connected.
+  connection.DrainOperations();
+  EXPECT_EQ(connection.State(), kStateNotConnected);
+}
+
+TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
+  CBiDiConnection connection(*host_, u"/x.ppd", u"printer", u"");
+  connection.MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
+  EXPECT_EQ(connection.WaitForData(kDataSetFeatures | kDataSetEMailNotify), 1);
+  connection.SetConnectResult(nullptr);
+  EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 1);
+  connection.SetConnectResult(connection.DeviceBlock());
+  EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 0);
+}
+
+TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
+  CBiDiConnection connection(*host_, nullptr, nullptr, nullptr);
+  EXPECT_EQ(std::u16string(connection.DeviceAddress()), u"");
+  EXPECT_EQ(connection.IsConnected(), 0);
+  EXPECT_EQ(connection.State(), kStateConnectFailed);
+  EXPECT_EQ(connection.IsConnected(u""), 0);
+  EXPECT_EQ(connection.StartGetPPD(u"/tmp/never.ppd"), 0);
+  EXPECT_EQ(connection.GetPPD(u"/tmp/never.ppd"), 0);
+  EXPECT_EQ(connection.StartGetPPD(nullptr), 0);
+  EXPECT_EQ(host_->ConnectPrinter(&connection), 0);
+  EXPECT_EQ(host_->ConnectPrinter(nullptr), 0);
+  EXPECT_EQ(host_->DisconnectPrinter(nullptr), 0);
+}
+
+}  // namespace
