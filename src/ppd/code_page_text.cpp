@@ -6,20 +6,16 @@
 
 namespace PPDParser {
 
-// Every code page the platform converts is ASCII-compatible, and nearly all
-// PPD lines are plain ASCII: those skip the converter.
-static bool IsAscii(std::string_view bytes) {
-  unsigned char any = 0;
-  for (char c : bytes) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
-}
-
 std::size_t DecodeBytes(std::uint16_t codePage, std::string_view bytes, char16_t* output) {
-  if (IsAscii(bytes)) {
-    std::transform(bytes.begin(), bytes.end(), output,
-                   [](char c) { return static_cast<char16_t>(c); });
-    return bytes.size();
+  // Every code page the platform converts is ASCII-compatible, and nearly all
+  // PPD lines are plain ASCII: those are widened without the converter.
+  unsigned char any = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    any |= byte;
+    output[i] = byte;
   }
+  if (any < 0x80) return bytes.size();
   platform::Result<std::u16string> wide = platform::NarrowToWide(codePage, bytes);
   if (!wide.ok()) return 0;
   std::size_t count = std::min(wide->size(), bytes.size());

@@ -13,16 +13,16 @@ EntryBuilder::EntryBuilder(std::array<EntryList, kEntryListCount>& lists, CPPDEn
   }
 }
 
-CPPDEntry* EntryBuilder::Find(std::int32_t list, const std::u16string& name) const {
+CPPDEntry* EntryBuilder::Find(std::int32_t list, std::u16string_view name) const {
   const auto& index = index_[static_cast<std::size_t>(list)];
   auto found = index.find(name);
   return found == index.end() ? nullptr : found->second;
 }
 
-CPPDEntry& EntryBuilder::FindOrAppend(std::int32_t list, const std::u16string& name, std::int32_t type) {
+CPPDEntry& EntryBuilder::FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type) {
   if (CPPDEntry* entry = Find(list, name)) return *entry;
   auto& entries = lists_[static_cast<std::size_t>(list)];
-  entries.push_back(std::make_unique<CPPDEntry>(type, name));
+  entries.push_back(std::make_unique<CPPDEntry>(type, std::u16string(name)));
   index_[static_cast<std::size_t>(list)].emplace(entries.back()->strName, entries.back().get());
   return *entries.back();
 }
@@ -115,8 +115,14 @@ void EntryBuilder::Add(const PPDStatement& statement) {
   std::int32_t type = EntryTypeOf(id);
   bool named_by_option = type != kEntryOptionKey && type != kEntryConstraints;
   std::u16string_view lookup = (opens_ui || named_by_option) ? statement.strOptionKeyword : statement.strBaseKeyword;
-  std::u16string name;
-  SplitKeywordPrefix(lookup, name);
+  // The entry name is the lookup name's base keyword; most already are one.
+  std::int32_t lookup_class = kClassMain;
+  std::u16string rebuilt;
+  std::u16string_view name = lookup;
+  if (std::size_t prefix = KeywordPrefixLength(lookup, lookup_class); prefix != 0) {
+    SplitKeywordPrefix(lookup, rebuilt);
+    name = rebuilt;
+  }
 
   std::int32_t list = statement.nKind != 0 ? statement.nKind : current_list_;
   if (opens_ui) {

@@ -5,6 +5,7 @@
 #define BIDI_PPD_ENTRY_BUILDER_H
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,8 +31,15 @@ class EntryBuilder {
   void Add(const PPDStatement& statement);
 
  private:
-  CPPDEntry& FindOrAppend(std::int32_t list, const std::u16string& name, std::int32_t type);
-  CPPDEntry* Find(std::int32_t list, const std::u16string& name) const;
+  // Hashes texts and views alike, so lookups need no string of their own.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+  };
+  using NameIndex = std::unordered_map<std::u16string, CPPDEntry*, NameHash, std::equal_to<>>;
+
+  CPPDEntry& FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type);
+  CPPDEntry* Find(std::int32_t list, std::u16string_view name) const;
   void AddTo(CPPDEntry& entry, const PPDStatement& statement, std::int32_t id);
   void SelectGroup(std::u16string_view name);
 
@@ -39,7 +47,7 @@ class EntryBuilder {
   CPPDEntry*& ui_constraints_;
   CPPDEntry*& non_ui_constraints_;
   // The first entry of each name per list, for lookups in constant time.
-  std::array<std::unordered_map<std::u16string, CPPDEntry*>, kEntryListCount> index_;
+  std::array<NameIndex, kEntryListCount> index_;
   std::int32_t current_list_ = 1;
   CPPDEntry* open_ui_ = nullptr;
 };

@@ -17,16 +17,27 @@ static constexpr std::array<KeywordPrefix, 3> kKeywordPrefixes = {{
     {u"*Param", kClassParam},
 }};
 
-std::int32_t SplitKeywordPrefix(std::u16string_view keyword, std::u16string& base) {
+std::size_t KeywordPrefixLength(std::u16string_view keyword, std::int32_t& klass) {
   for (const KeywordPrefix& prefix : kKeywordPrefixes) {
     if (keyword.starts_with(prefix.text)) {
-      base.assign(1, u'*');
-      base.append(keyword.substr(prefix.text.size()));
-      return prefix.nClass;
+      klass = prefix.nClass;
+      return prefix.text.size();
     }
   }
-  base.assign(keyword);
-  return kClassMain;
+  klass = kClassMain;
+  return 0;
+}
+
+std::int32_t SplitKeywordPrefix(std::u16string_view keyword, std::u16string& base) {
+  std::int32_t klass = kClassMain;
+  std::size_t prefix = KeywordPrefixLength(keyword, klass);
+  if (prefix == 0) {
+    base.assign(keyword);
+  } else {
+    base.assign(1, u'*');
+    base.append(keyword.substr(prefix));
+  }
+  return klass;
 }
 
 }  // namespace PPDParser

@@ -50,6 +50,10 @@ struct PPDStatement {
   std::u16string strValueTranslation;
 };
 
+/// The length of the prefix *?, *Default or *Param (compared case-sensitively)
+/// that `keyword` starts with, 0 for none; its statement class in `klass`.
+std::size_t KeywordPrefixLength(std::u16string_view keyword, std::int32_t& klass);
+
 /// The statement class of `keyword` from its prefix (*?, *Default or *Param,
 /// compared case-sensitively), and in `base` the keyword with that prefix
 /// replaced by "*" (the keyword unchanged for kClassMain).

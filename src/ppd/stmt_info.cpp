@@ -2,44 +2,61 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "ppd/ascii_fold.h"
 
 namespace PPDParser {
 
-// Negative, zero or positive as `a` sorts before, with or after `b`.
-static int CompareKeywords(std::u16string_view a, std::u16string_view b) {
-  std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    char16_t x = FoldAscii(a[i]);
-    char16_t y = FoldAscii(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+namespace {
+
+// A row with its keyword folded, so lookups compare plain units.
+struct IndexEntry {
+  std::u16string folded;
+  const KeywordInfo* info = nullptr;
+};
+
+// Rows sorted by folded keyword, shorter keywords first: any total order
+// serves a binary search, and this one mostly decides on the length. The
+// slots the table does not fill stay empty and sort last.
+struct SortedIndex {
+  std::array<IndexEntry, kKeywordSlots> entries;
+  std::size_t rows = 0;
+  std::size_t longest = 0;
+};
+
+}  // namespace
+
+static bool SortsBefore(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) < 0;
 }
 
-using SortedIndex = std::array<const KeywordInfo*, kKeywordSlots>;
-
-// The slots the table does not fill stay null and sort last.
 static SortedIndex BuildIndex() {
-  SortedIndex index{};
-  std::span<const KeywordInfo> table = KeywordTable();
-  std::transform(table.begin(), table.end(), index.begin(), [](const KeywordInfo& row) { return &row; });
-  std::sort(index.begin(), index.begin() + table.size(), [](const KeywordInfo* a, const KeywordInfo* b) {
-    return CompareKeywords(a->pszKeyword, b->pszKeyword) < 0;
-  });
+  SortedIndex index;
+  for (const KeywordInfo& row : KeywordTable()) {
+    IndexEntry& entry = index.entries[index.rows++];
+    entry.info = &row;
+    for (const char16_t* c = row.pszKeyword; *c != u'\0'; ++c) entry.folded.push_back(FoldAscii(*c));
+    index.longest = std::max(index.longest, entry.folded.size());
+  }
+  std::sort(index.entries.begin(), index.entries.begin() + index.rows,
+            [](const IndexEntry& a, const IndexEntry& b) { return SortsBefore(a.folded, b.folded); });
   return index;
 }
 
 const KeywordInfo* CPPDStmtInfo::GetInfo(std::u16string_view keyword) {
   static const SortedIndex index = BuildIndex();  // built once, thread-safely
-  static const std::size_t rows = KeywordTable().size();
-  auto end = index.begin() + rows;
-  auto found = std::lower_bound(index.begin(), end, keyword, [](const KeywordInfo* row, std::u16string_view key) {
-    return CompareKeywords(row->pszKeyword, key) < 0;
-  });
-  if (found == end || CompareKeywords((*found)->pszKeyword, keyword) != 0) return nullptr;
-  return *found;
+  std::array<char16_t, 64> buffer;
+  if (keyword.size() > index.longest || keyword.size() > buffer.size()) return nullptr;
+  std::transform(keyword.begin(), keyword.end(), buffer.begin(), FoldAscii);
+  std::u16string_view folded(buffer.data(), keyword.size());
+  auto end = index.entries.begin() + index.rows;
+  auto found = std::lower_bound(index.entries.begin(), end, folded,
+                                [](const IndexEntry& entry, std::u16string_view key) { return SortsBefore(entry.folded, key); });
+  if (found == end || found->folded != folded) return nullptr;
+  return found->info;
 }
 
 const KeywordInfo* CPPDStmtInfo::GetInfo(const PPDStatement& statement) {
