@@ -1,0 +1,44 @@
+#include "config/block_slots.h"
+
+#include <new>
+
+void BlockSlots::Free(uint32_t slot) {
+  if (slot >= kBlockSlotCount) {
+    for (Slot& each : slots_) each = Slot();
+    return;
+  }
+  slots_[slot] = Slot();
+}
+
+bool BlockSlots::Alloc(uint32_t slot, uint32_t size) {
+  if (slot >= kBlockSlotCount || size == 0) return false;
+  Free(slot);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
+  if (bytes == nullptr) return false;
+  slots_[slot] = Slot{std::move(bytes), size, size};
+  return true;
+}
+
+void BlockSlots::SetSize(uint32_t slot, uint32_t size) {
+  if (slot < kBlockSlotCount && size <= slots_[slot].capacity) slots_[slot].size = size;
+}
+
+bool BlockSlots::IsPresent(uint32_t slot) const {
+  return slot < kBlockSlotCount && slots_[slot].bytes != nullptr;
+}
+
+std::span<uint8_t> BlockSlots::Get(uint32_t slot) {
+  if (slot >= kBlockSlotCount) return {};
+  return {slots_[slot].bytes.get(), slots_[slot].size};
+}
+
+std::span<const uint8_t> BlockSlots::Get(uint32_t slot) const {
+  if (slot >= kBlockSlotCount) return {};
+  return {slots_[slot].bytes.get(), slots_[slot].size};
+}
+
+std::array<uint32_t, kBlockSlotCount> BlockSlots::Sizes() const {
+  std::array<uint32_t, kBlockSlotCount> sizes{};
+  for (uint32_t slot = 0; slot < kBlockSlotCount; ++slot) sizes[slot] = slots_[slot].size;
+  return sizes;
+}

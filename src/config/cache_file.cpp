@@ -1,0 +1,127 @@
+#include "config/cache_file.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "ppd/file_io_plugin.h"
+
+int64_t GetModificationTime(const std::u16string& path) {
+  const platform::Result<std::string> native = platform::NativePath(path);
+  if (!native.ok()) return 0;
+  const platform::Result<int64_t> time = platform::ModificationTime(*native);
+  return time.ok() ? *time : 0;
+}
+
+// Closes the plug-in on every path out of a call.
+class PlugInOpening {
+ public:
+  PlugInOpening(PPDParser::CFileIOPlugIn& plugin, int mode) : plugin_(plugin), open_(plugin.Open(mode)) {}
+  ~PlugInOpening() { plugin_.Close(); }
+  PlugInOpening(const PlugInOpening&) = delete;
+  PlugInOpening& operator=(const PlugInOpening&) = delete;
+  bool IsOpen() const { return open_; }
+
+ private:
+  PPDParser::CFileIOPlugIn& plugin_;
+  bool open_;
+};
+
+CacheFile::CacheFile(PPDParser::CFileIOPlugIn* plugin, std::u16string ppd_path)
+    : plugin_(plugin), ppd_path_(std::move(ppd_path)) {}
+
+// Called with the plug-in open for reading.
+std::optional<CacheHeader> CacheFile::ReadCurrentHeader() {
+  std::array<uint8_t, kCacheHeaderSize> bytes{};
+  if (plugin_->Read(bytes.data(), kCacheHeaderSize) != kCacheHeaderSize) return std::nullopt;
+  std::optional<CacheHeader> header = CacheHeader::Parse(bytes);
+  if (!header) return std::nullopt;
+  // A time of 0 is "unknown"; an unknown time never proves the file current.
+  const int64_t recorded = header->GetIdentity().modification_time;
+  if (recorded == 0 || recorded != GetModificationTime(ppd_path_)) return std::nullopt;
+  return header;
+}
+
+// Proves the file holds the slot's last byte before allocating, so a
+// directory announcing more than the file holds costs no memory.
+bool CacheFile::ReadSlot(const CacheSlotPlace& place, uint32_t slot, BlockSlots& slots) {
+  uint8_t last = 0;
+  if (!plugin_->Seek(place.offset + place.size - 1) || plugin_->Read(&last, 1) != 1) return false;
+  if (!slots.Alloc(slot, place.size)) return false;
+  if (plugin_->Seek(place.offset) && plugin_->Read(slots.Get(slot).data(), place.size) == place.size) {
+    return true;
+  }
+  slots.Free(slot);
+  return false;
+}
+
+static bool AnyPresent(const BlockSlots& slots) {
+  for (uint32_t size : slots.Sizes()) {
+    if (size != 0) return true;
+  }
+  return false;
+}
+
+bool CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) {
+  if (plugin_ == nullptr || slot >= kBlockSlotCount) return false;
+  PlugInOpening opening(*plugin_, PPDParser::kOpenRead);
+  if (!opening.IsOpen()) return false;
+  std::optional<CacheHeader> header = ReadCurrentHeader();
+  if (!header) return false;
+  // Blocks of one configuration come from one file: not from a file other
+  // than the earlier slots' (rewritten meanwhile), nor on top of blocks
+  // built from the PPD and never saved.
+  if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return false;
+  const CacheSlotPlace place = header->GetPlace(slot);
+  if (place.size == 0 || !ReadSlot(place, slot, slots)) return false;
+  header_ = std::move(header);
+  return true;
+}
+
+// A name in the cache file's own directory (so the rename stays on one file
+// system) that nobody can guess in advance.
+static std::string TemporaryName(const std::string& path) {
+  std::random_device random;
+  const uint64_t tag = uint64_t{random()} << 32 | random();
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", tag);
+  return path + suffix;
+}
+
+static bool WriteTo(const std::string& path, const CacheHeader& header, const BlockSlots& slots) {
+  platform::Result<platform::File> file = platform::File::Open(path, platform::FileMode::kCreateWrite);
+  if (!file.ok()) return false;
+  if (!file->Write(std::as_bytes(std::span(header.Bytes()))).ok()) return false;
+  for (uint32_t slot = 0; slot < kBlockSlotCount; ++slot) {
+    if (!file->Write(std::as_bytes(slots.Get(slot))).ok()) return false;
+  }
+  return true;
+}
+
+bool CacheFile::Save(const BlockSlots& slots, const CacheIdentity& identity) {
+  if (plugin_ == nullptr || plugin_->GetName().empty()) return false;
+  if (identity.modification_time == 0 || identity.modification_time != GetModificationTime(ppd_path_)) {
+    return false;
+  }
+  std::optional<CacheHeader> header = CacheHeader::Build(slots.Sizes(), identity);
+  if (!header) return false;
+  const platform::Result<std::string> to = platform::NativePath(plugin_->GetName());
+  if (!to.ok()) return false;
+  const std::string from = TemporaryName(*to);
+  std::error_code error;
+  if (!WriteTo(from, *header, slots)) {
+    std::filesystem::remove(from, error);
+    return false;
+  }
+  std::filesystem::rename(from, *to, error);
+  if (error) {
+    std::filesystem::remove(from, error);
+    return false;
+  }
+  header_ = std::move(header);
+  return true;
+}
