@@ -1,0 +1,17 @@
+#include "config/block_string_sink.h"
+
+#include <string>
+
+#include "store/base_soup.h"
+
+int16_t InternBlockString(void* sink, std::u16string_view text) {
+  auto* target = static_cast<BlockStringSink*>(sink);
+  if (target == nullptr || target->soup == nullptr || text.empty()) return -1;
+  const int32_t slot = target->soup->InternString(std::u16string(text));
+  if (slot < 0) return -1;
+  if (static_cast<uint32_t>(slot) >= kMaxBlockSoupStrings) {
+    target->overflow = true;
+    return -1;
+  }
+  return static_cast<int16_t>(slot);
+}

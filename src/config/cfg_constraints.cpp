@@ -1,0 +1,37 @@
+// A configuration's constraint blocks: the PPD builder's constraint rows
+// read and resolved, then stored twice with one key renamed.
+#include <vector>
+
+#include "config/cfg_settings.h"
+#include "config/constraint_list.h"
+#include "config/constraint_resolution.h"
+#include "ppd/constraint_block.h"
+#include "ppd/ppd_settings.h"
+
+bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink,
+                                   ConstraintForest& output) {
+  const uint32_t size = PPDParser::WriteConstraintBlock(document, InternBlockString, &sink, nullptr, 0);
+  if (size == 0) return false;
+  std::vector<uint8_t> block(size);
+  const uint32_t written = PPDParser::WriteConstraintBlock(document, InternBlockString, &sink, block.data(), size);
+  if (written == 0) return false;
+  const ResolutionContext context = MakeResolutionContext(&soup_, &settings_, &forest_);
+  ReadConstraintBlock(context, output, std::span(block).first(written));
+  ResolveConstraints(context, output);
+  return true;
+}
+
+void CfgSettings::StoreConstraintBlock(const ConstraintForest& resolved, uint32_t slot, int32_t from_property,
+                                       int32_t to_property) {
+  const ResolutionContext context = MakeResolutionContext(&soup_, &settings_, &forest_);
+  // Only a key the soup holds is renamed; its new name is added when needed.
+  std::map<SoupSlotID, SoupSlotID> key_map;
+  const SoupSlotID from = soup_.GetPropertySlot(from_property, false);
+  if (from >= 0) key_map[from] = soup_.GetPropertySlot(to_property, true);
+  ConstraintForest renamed;
+  RenameKeys(context, resolved, renamed, key_map);
+  blocks_.Free(slot);
+  const uint32_t size = WriteConstraintListBlock(renamed, nullptr, 0);
+  if (size > kMaxCacheFileLength || !blocks_.Alloc(slot, size)) return;
+  blocks_.SetSize(slot, WriteConstraintListBlock(renamed, blocks_.Get(slot).data(), size));
+}

@@ -1,0 +1,79 @@
+// Building a configuration's blocks from its PPD and extension resource.
+#include <memory>
+
+#include "config/cfg_settings.h"
+#include "ppd/entry_block_writer.h"
+#include "ppd/ppd_settings.h"
+#include "store/property_table.h"
+
+// Entry list of the PPD builder behind each entry-block slot.
+static constexpr uint32_t kEntryListOfSlot[] = {1, 2, 3, 5, 4, 6, 7};
+
+bool CfgSettings::ParseDocument(PPDParser::CPPDSettings& document) {
+  // The parser takes a source it cannot open as empty; a PPD without a
+  // single statement (missing, unreadable or empty) describes no printer.
+  if (!document.Parse(ppd_path_.c_str(), nullptr) || document.GetStatements().empty()) return false;
+  if (resource_name_ != nullptr && resource_plugin_ != nullptr &&
+      !document.Parse(resource_name_, resource_plugin_)) {
+    return false;
+  }
+  return document.BuildEntries();
+}
+
+void CfgSettings::StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink) {
+  for (uint32_t slot : kEntrySlotOrder) {
+    const uint32_t list = kEntryListOfSlot[slot];
+    const uint32_t size = PPDParser::WriteEntryBlock(document, list, InternBlockString, &sink, nullptr, 0);
+    if (size == 0 || !blocks_.Alloc(slot, size)) continue;
+    blocks_.SetSize(slot, PPDParser::WriteEntryBlock(document, list, InternBlockString, &sink,
+                                                     blocks_.Get(slot).data(), size));
+  }
+}
+
+void CfgSettings::StoreSoupBlock() {
+  const uint32_t size = soup_.Serialize(nullptr, 0);
+  if (!blocks_.Alloc(kSoupSlot, size)) return;
+  blocks_.SetSize(kSoupSlot, soup_.Serialize(blocks_.Get(kSoupSlot).data(), size));
+}
+
+bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
+  const char16_t* language = document.GetLanguageCode();
+  if (language == nullptr || soup_.InternString(language) < 0) return false;
+  BlockStringSink sink{&soup_};
+  StoreEntryBlocks(document, sink);
+  if (ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
+  ConstraintForest constraints;
+  if (!BuildConstraints(document, sink, constraints)) return false;
+  StoreConstraintBlock(constraints, kPageSizeConstraintSlot, VX_PROP_VXPRINTSIZE, VX_PROP_PAGESIZE);
+  StoreConstraintBlock(constraints, kPrintSizeConstraintSlot, VX_PROP_PAGESIZE, VX_PROP_VXPRINTSIZE);
+  // Every slot a block holds must fit its 16-bit field.
+  if (sink.overflow || soup_.GetCount() > kMaxBlockSoupStrings) return false;
+  StoreSoupBlock();
+  StoreValueBlocks();
+  code_page_ = document.GetCodePage();
+  locale_id_ = document.GetLangId();
+  language_slot_ = soup_.InternString(language);
+  return true;
+}
+
+int CfgSettings::LoadFromPPD() {
+  if (!IsValid()) return 0;
+  FreeBlock(kBlockSlotCount);
+  built_ = false;
+  // Taken before parsing, so a PPD changed meanwhile is not cached as current.
+  ppd_time_ = GetModificationTime(ppd_path_);
+  if (seed_.GetCount() > 0) soup_.CopyFrom(&seed_);
+  seed_.Clear();
+  PPDParser::CPPDSettings document(ppd_plugin_);
+  if (ParseDocument(document) && BuildBlocks(document)) {
+    built_ = true;
+    return 1;
+  }
+  // A failed load leaves nothing half-built behind.
+  FreeBlock(kBlockSlotCount);
+  soup_.Clear();
+  soup_loaded_ = false;
+  settings_.Clear();
+  forest_.Clear();
+  return 0;
+}
