@@ -1,14 +1,18 @@
-// The two factory tables. The text-valued families (note, custom print size,
-// colour-management text, password, watermark) plug their creators into the
-// rows marked for them.
+// The two factory tables: the classes of a few specific keys, then one class
+// per entry type.
 #include "keysettings/key_setting_factory.h"
 
 #include "keysettings/key_copies_range.h"
+#include "keysettings/key_cust_print_sz.h"
 #include "keysettings/key_mmedia_setting.h"
+#include "keysettings/key_note_setting.h"
 #include "keysettings/key_opt_setting.h"
+#include "keysettings/key_password_str.h"
 #include "keysettings/key_range_setting.h"
 #include "keysettings/key_scale_range.h"
 #include "keysettings/key_soup_setting.h"
+#include "keysettings/key_tintguard_bidi.h"
+#include "keysettings/key_watermark_str.h"
 #include "store/base_soup.h"
 #include "store/property_table.h"
 
@@ -23,16 +27,16 @@ struct PropertyFactoryRow {
 
 // Searched in this order; the order fixes which key texts a lookup adds.
 static constexpr PropertyFactoryRow kPropertyFactory[] = {
-    {VX_PROP_UICUSTOMPRINTSIZE, nullptr},  // custom print size, from job notes
-    {VX_PROP_BIDI_VXSimulation, nullptr},         // colour-management text, from job notes
-    {VX_PROP_BIDI_VXRGBOverride, nullptr},
-    {VX_PROP_BIDI_VXColorRendDict, nullptr},
-    {VX_PROP_BIDI_VXOutProfile, nullptr},
+    {VX_PROP_UICUSTOMPRINTSIZE, CKeyCustPrintSz::Create},
+    {VX_PROP_BIDI_VXSimulation, CKeyTintguardBiDi::Create},
+    {VX_PROP_BIDI_VXRGBOverride, CKeyTintguardBiDi::Create},
+    {VX_PROP_BIDI_VXColorRendDict, CKeyTintguardBiDi::Create},
+    {VX_PROP_BIDI_VXOutProfile, CKeyTintguardBiDi::Create},
     {VX_LOCAL_PROP_SCALE, CKeyScaleRange::Create},
     {VX_NUMCOPIES, CKeyCopiesRange::Create},
-    {VX_PROP_WATERMARKSTR, nullptr},       // watermark, from job notes
-    {VX_PROP_VXUSERAUTHPWD, nullptr},        // password, from job notes
-    {VX_PROP_VXUSERAUTHNAME, nullptr},
+    {VX_PROP_WATERMARKSTR, CKeyWatermarkStr::Create},
+    {VX_PROP_VXUSERAUTHPWD, CKeyPasswordStr::Create},
+    {VX_PROP_VXUSERAUTHNAME, CKeyPasswordStr::Create},
 };
 
 // Indexed by entry type; constraints (6) make no setting.
@@ -40,7 +44,7 @@ static constexpr KeySettingCreator kTypeFactory[] = {
     CKeyOptSetting::Create,
     CKeyRangeSetting::Create,
     CKeyRangeSetting::Create,
-    nullptr,  // job note
+    CKeyNoteSetting::Create,
     CKeySoupSetting::Create,
     CKeyMMediaSetting::Create,
     nullptr,  // constraints
