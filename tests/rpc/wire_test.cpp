@@ -36,6 +36,7 @@ TEST(WireReader, AlignAndHugeCounts) {
 
 TEST(WireWriter, AlignsFromItsOwnStart) {
   std::vector<std::byte> out(3);
+  out.reserve(16);  // keeps g++ 12 -O2 from a false -Warray-bounds on the growth path
   WireWriter w(out);
   w.U8(1);
   w.Align(4);
