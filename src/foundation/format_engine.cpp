@@ -66,8 +66,8 @@ class Sink {
   std::size_t length_ = 0;
 };
 
-// One parsed conversion specification.
-struct ConversionSpec {
+// One parsed conversion directive.
+struct Directive {
   std::string flags;
   int width = -1;      // -1: none
   int precision = -1;  // -1: none
@@ -93,8 +93,8 @@ class Formatter {
         continue;
       }
       ++p;
-      ConversionSpec spec;
-      if (!Parse(p, spec) || !Emit(spec)) {
+      Directive conv;
+      if (!Parse(p, conv) || !Emit(conv)) {
         sink_.Terminate();  // leave the caller's buffer a valid string
         return false;
       }
@@ -121,80 +121,80 @@ class Formatter {
     return true;
   }
 
-  bool Parse(const C*& p, ConversionSpec& spec) {
-    while (IsIn(*p, "-+ #0")) spec.flags += static_cast<char>(*p++);
+  bool Parse(const C*& p, Directive& conv) {
+    while (IsIn(*p, "-+ #0")) conv.flags += static_cast<char>(*p++);
     if ((*p >= C('0') && *p <= C('9')) || *p == C('*')) {
-      if (!ParseNumber(p, spec.width)) return false;
-      if (spec.width < 0) {  // a negative "*" width means left-justified
-        if (spec.width == INT_MIN) return false;
-        spec.flags += '-';
-        spec.width = -spec.width;
+      if (!ParseNumber(p, conv.width)) return false;
+      if (conv.width < 0) {  // a negative "*" width means left-justified
+        if (conv.width == INT_MIN) return false;
+        conv.flags += '-';
+        conv.width = -conv.width;
       }
     }
     if (*p == C('.')) {
       ++p;
-      spec.precision = 0;
-      if (!ParseNumber(p, spec.precision)) return false;
-      if (spec.precision < 0) spec.precision = -1;  // as if omitted
+      conv.precision = 0;
+      if (!ParseNumber(p, conv.precision)) return false;
+      if (conv.precision < 0) conv.precision = -1;  // as if omitted
     }
-    while (IsIn(*p, "hljztL") && spec.length.size() < 2) spec.length += static_cast<char>(*p++);
+    while (IsIn(*p, "hljztL") && conv.length.size() < 2) conv.length += static_cast<char>(*p++);
     if (!IsIn(*p, "diuoxXeEfFgGaAcs%")) return false;
-    spec.conversion = static_cast<char>(*p++);
-    spec.left = spec.flags.find('-') != std::string::npos;
+    conv.conversion = static_cast<char>(*p++);
+    conv.left = conv.flags.find('-') != std::string::npos;
     return true;
   }
 
-  bool Emit(const ConversionSpec& spec) {
-    switch (spec.conversion) {
+  bool Emit(const Directive& conv) {
+    switch (conv.conversion) {
       case '%':
         sink_.Put(C('%'));
         return true;
       case 'c':
-        return spec.length.empty() && EmitChar(spec);
+        return conv.length.empty() && EmitChar(conv);
       case 's':
-        return spec.length.empty() && EmitString(spec);
+        return conv.length.empty() && EmitString(conv);
       case 'd':
       case 'i':
-        return EmitSigned(spec);
+        return EmitSigned(conv);
       case 'u':
       case 'o':
       case 'x':
       case 'X':
-        return EmitUnsigned(spec);
+        return EmitUnsigned(conv);
       default:
-        return EmitFloating(spec);
+        return EmitFloating(conv);
     }
   }
 
   // Text of the given units, cut to the precision, padded to the width.
-  void EmitPadded(const ConversionSpec& spec, const C* text, std::size_t count) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+  void EmitPadded(const Directive& conv, const C* text, std::size_t count) {
+    const std::size_t width = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 0;
     const std::size_t pad = width > count ? width - count : 0;
-    if (!spec.left) sink_.Repeat(C(' '), pad);
+    if (!conv.left) sink_.Repeat(C(' '), pad);
     sink_.Append(text, count);
-    if (spec.left) sink_.Repeat(C(' '), pad);
+    if (conv.left) sink_.Repeat(C(' '), pad);
   }
 
-  bool EmitChar(const ConversionSpec& spec) {
+  bool EmitChar(const Directive& conv) {
     const C unit = static_cast<C>(va_arg(*args_, int));
-    EmitPadded(spec, &unit, 1);
+    EmitPadded(conv, &unit, 1);
     return true;
   }
 
-  bool EmitString(const ConversionSpec& spec) {
+  bool EmitString(const Directive& conv) {
     static constexpr C kNull[] = {C('('), C('n'), C('u'), C('l'), C('l'), C(')'), C{}};
     const C* text = va_arg(*args_, const C*);
     if (text == nullptr) text = kNull;
     std::size_t count = 0;
-    const std::size_t limit = spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : SIZE_MAX;
+    const std::size_t limit = conv.precision >= 0 ? static_cast<std::size_t>(conv.precision) : SIZE_MAX;
     while (count < limit && text[count] != C{}) ++count;
-    EmitPadded(spec, text, count);
+    EmitPadded(conv, text, count);
     return true;
   }
 
-  bool EmitSigned(const ConversionSpec& spec) {
+  bool EmitSigned(const Directive& conv) {
     long long value;
-    const std::string& n = spec.length;
+    const std::string& n = conv.length;
     if (n == "hh") value = static_cast<signed char>(va_arg(*args_, int));
     else if (n == "h") value = static_cast<short>(va_arg(*args_, int));
     else if (n.empty()) value = va_arg(*args_, int);
@@ -204,12 +204,12 @@ class Formatter {
     else if (n == "z") value = va_arg(*args_, std::make_signed_t<std::size_t>);
     else if (n == "t") value = va_arg(*args_, std::ptrdiff_t);
     else return false;
-    return EmitNumber(spec, "ll", value);
+    return EmitNumber(conv, "ll", value);
   }
 
-  bool EmitUnsigned(const ConversionSpec& spec) {
+  bool EmitUnsigned(const Directive& conv) {
     unsigned long long value;
-    const std::string& n = spec.length;
+    const std::string& n = conv.length;
     if (n == "hh") value = static_cast<unsigned char>(va_arg(*args_, unsigned));
     else if (n == "h") value = static_cast<unsigned short>(va_arg(*args_, unsigned));
     else if (n.empty()) value = va_arg(*args_, unsigned);
@@ -219,23 +219,23 @@ class Formatter {
     else if (n == "z") value = va_arg(*args_, std::size_t);
     else if (n == "t") value = static_cast<std::make_unsigned_t<std::ptrdiff_t>>(va_arg(*args_, std::ptrdiff_t));
     else return false;
-    return EmitNumber(spec, "ll", value);
+    return EmitNumber(conv, "ll", value);
   }
 
-  bool EmitFloating(const ConversionSpec& spec) {
-    if (spec.length == "L") return EmitNumber(spec, "L", va_arg(*args_, long double));
-    if (!spec.length.empty() && spec.length != "l") return false;
-    return EmitNumber(spec, "", va_arg(*args_, double));
+  bool EmitFloating(const Directive& conv) {
+    if (conv.length == "L") return EmitNumber(conv, "L", va_arg(*args_, long double));
+    if (!conv.length.empty() && conv.length != "l") return false;
+    return EmitNumber(conv, "", va_arg(*args_, double));
   }
 
   // Lets snprintf expand one conversion, given the value in its widest type.
   template <typename T>
-  bool EmitNumber(const ConversionSpec& spec, const char* length, T value) {
-    std::string narrow = "%" + spec.flags;
-    if (spec.width >= 0) narrow += std::to_string(spec.width);
-    if (spec.precision >= 0) narrow += "." + std::to_string(spec.precision);
+  bool EmitNumber(const Directive& conv, const char* length, T value) {
+    std::string narrow = "%" + conv.flags;
+    if (conv.width >= 0) narrow += std::to_string(conv.width);
+    if (conv.precision >= 0) narrow += "." + std::to_string(conv.precision);
     narrow += length;
-    narrow += spec.conversion;
+    narrow += conv.conversion;
     std::array<char, 128> small;
     int count = std::snprintf(small.data(), small.size(), narrow.c_str(), value);
     if (count < 0) return false;

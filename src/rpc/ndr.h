@@ -24,7 +24,7 @@ namespace rpc::ndr {
 uint32_t PullU32(WireReader& r);
 void PushU32(WireWriter& w, uint32_t value);
 
-/// A conformant varying string of UTF-16 units ([string] wchar_t*, by
+/// A conformant varying string of UTF-16 units ([string] wide-character pointer, by
 /// reference): max_count, offset, actual_count, then the units, the last one
 /// NUL. Fails the reader when offset is not 0, actual_count is 0 or above
 /// max_count, the units run past the stub, or the last unit is not NUL.

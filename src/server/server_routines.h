@@ -6,7 +6,7 @@
 
 #include "rpc/interface.h"
 
-/// The interface specification (static storage; valid for the process).
+/// The interface description (static storage; valid for the process).
 /// Routines reach the server through GetServer.
 const rpc::InterfaceSpec& BiDiServerInterface();
 
