@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/cfg_settings.h"
@@ -14,8 +14,8 @@
 #include "foundation/str_util.h"
 #include "model_printer.h"
 #include "ppd/file_io_plugin.h"
-#include "ppd/ppd_settings.h"
 #include "ppd/res_io_plugin.h"
+#include "statement_place.h"
 #include "store/little_endian.h"
 
 static int Usage() {
@@ -42,22 +42,12 @@ struct Configuration {
   CfgSettings settings;
 };
 
-// The line on which a failed parse's statement begins, 0 when unknown.
-static long ErrorLine(const std::u16string& path) {
-  PPDParser::CPPDSettings document(nullptr);
-  if (document.Parse(path.c_str(), nullptr) || document.GetErrorOffset() < 0) return 0;
-  std::ifstream in(Utf8(document.GetErrorSource().c_str()), std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const size_t end = std::min<size_t>(text.size(), static_cast<size_t>(document.GetErrorOffset()));
-  long line = 1;
-  for (size_t at = 0; at < end; ++at) line += text[at] == '\n' ? 1 : 0;
-  return line;
-}
-
+// One line on stderr saying why \p path (given as \p file) gave no
+// configuration: where its malformed statement begins, when it has one.
 static int Fail(const char* file, const std::u16string& path) {
-  const long line = ErrorLine(path);
-  if (line > 0) {
-    std::fprintf(stderr, "bidi-ppd: %s:%ld: malformed statement\n", file, line);
+  const std::optional<long> line = FindMalformedStatement(path);
+  if (line) {
+    std::fprintf(stderr, "bidi-ppd: %s:%ld: malformed statement\n", file, *line);
   } else {
     std::fprintf(stderr, "bidi-ppd: %s: not a usable PPD\n", file);
   }
@@ -79,20 +69,24 @@ static int Compile(const char* file, const std::u16string& path) {
     const uint32_t records = block.size() >= 14 ? LoadLE32(block.data() + 10) : 0;
     std::printf("  slot %u (%s keys): %u\n", slot, kSlotNames[slot], records);
   }
-  if (configuration.settings.GetSettings() == nullptr) return Fail(file, path);
+  if (!LoadModel(configuration.settings)) return Fail(file, path);
   const ModelCounts counts = CountModel(configuration.settings);
   std::printf("  keys: %zu\n  options: %zu\n  constraints after resolution: %zu\n", counts.keys,
               counts.options, counts.constraints);
-  std::printf("  cache file: %s%s\n", Utf8(configuration.cache.GetName().c_str()).c_str(),
-              saved ? "" : " (not written)");
-  return saved ? 0 : 1;
+  const std::string cache = Utf8(configuration.cache.GetName().c_str());
+  if (!saved) {
+    std::fprintf(stderr, "bidi-ppd: %s: cannot write the cache file\n", cache.c_str());
+    return 1;
+  }
+  std::printf("  cache file: %s\n", cache.c_str());
+  return 0;
 }
 
 static int Dump(const char* file, const std::u16string& path, bool json) {
   Configuration configuration(path);
-  if (configuration.settings.GetSettings() == nullptr) return Fail(file, path);
-  PrintModel(configuration.settings, json, stdout);
-  return 0;
+  if (!LoadModel(configuration.settings)) return Fail(file, path);
+  const std::string dump = DumpModel(configuration.settings, json);
+  return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "model_printer.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "config/block_slots.h"
@@ -68,78 +69,92 @@ ModelCounts CountModel(CfgSettings& configuration) {
   return counts;
 }
 
-static void PrintKeyText(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const OptionForest::Entry& entry,
-                         std::FILE* out) {
+static void KeyText(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const OptionForest::Entry& entry,
+                    std::string& out) {
   const CKeySetting* setting = settings->Get(key);
-  std::fprintf(out, "%s \"%s\" default=%s", Text(soup, key).c_str(),
-               entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()).c_str() : "",
-               setting != nullptr ? Text(soup, setting->GetValueSlot()).c_str() : "");
+  out += Text(soup, key) + " \"" + (entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()) : "") +
+         "\" default=" + (setting != nullptr ? Text(soup, setting->GetValueSlot()) : "");
   if (entry.key_data && entry.key_data->GetAttributeListSlot() >= 0) {
-    std::fprintf(out, " attributes=%s", Text(soup, entry.key_data->GetAttributeListSlot()).c_str());
+    out += " attributes=" + Text(soup, entry.key_data->GetAttributeListSlot());
   }
-  std::fprintf(out, "\n");
+  out += "\n";
   if (entry.options == nullptr) return;
   for (const COptData& option : *entry.options) {
-    std::fprintf(out, "  %s \"%s\" value=%s\n", Text(soup, option.GetSlot()).c_str(),
-                 Text(soup, option.GetTranslationSlot()).c_str(), Text(soup, option.GetValueSlot()).c_str());
+    out += "  " + Text(soup, option.GetSlot()) + " \"" + Text(soup, option.GetTranslationSlot()) +
+           "\" value=" + Text(soup, option.GetValueSlot()) + "\n";
   }
 }
 
-static void PrintKeyJson(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const OptionForest::Entry& entry,
-                         std::FILE* out) {
+static void KeyJson(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const OptionForest::Entry& entry,
+                    std::string& out) {
   const CKeySetting* setting = settings->Get(key);
-  std::fprintf(out, "{\"key\":%s,\"display\":%s,\"default\":%s,\"attributes\":%s,\"options\":[",
-               Json(Text(soup, key)).c_str(),
-               Json(entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()) : "").c_str(),
-               Json(setting != nullptr ? Text(soup, setting->GetValueSlot()) : "").c_str(),
-               Json(entry.key_data ? Text(soup, entry.key_data->GetAttributeListSlot()) : "").c_str());
+  out += "{\"key\":" + Json(Text(soup, key)) +
+         ",\"display\":" + Json(entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()) : "") +
+         ",\"default\":" + Json(setting != nullptr ? Text(soup, setting->GetValueSlot()) : "") +
+         ",\"attributes\":" + Json(entry.key_data ? Text(soup, entry.key_data->GetAttributeListSlot()) : "") +
+         ",\"options\":[";
   const char* separator = "";
   if (entry.options != nullptr) {
     for (const COptData& option : *entry.options) {
-      std::fprintf(out, "%s{\"option\":%s,\"display\":%s,\"value\":%s}", separator,
-                   Json(Text(soup, option.GetSlot())).c_str(), Json(Text(soup, option.GetTranslationSlot())).c_str(),
-                   Json(Text(soup, option.GetValueSlot())).c_str());
+      out += separator;
+      out += "{\"option\":" + Json(Text(soup, option.GetSlot())) +
+             ",\"display\":" + Json(Text(soup, option.GetTranslationSlot())) +
+             ",\"value\":" + Json(Text(soup, option.GetValueSlot())) + "}";
       separator = ",";
     }
   }
-  std::fprintf(out, "]}");
+  out += "]}";
 }
 
-static void PrintConstraints(CBaseSoup* soup, const std::vector<Constraint>& constraints, bool json,
-                             std::FILE* out) {
+static void ConstraintsText(CBaseSoup* soup, const std::vector<Constraint>& constraints, bool json,
+                            std::string& out) {
   const char* separator = "";
   for (const Constraint& constraint : constraints) {
     for (const SlotPair& target : constraint.targets) {
       const std::string texts[] = {Text(soup, constraint.from.first), Text(soup, constraint.from.second),
                                    Text(soup, target.first), Text(soup, target.second)};
       if (json) {
-        std::fprintf(out, "%s[%s,%s,%s,%s]", separator, Json(texts[0]).c_str(), Json(texts[1]).c_str(),
-                     Json(texts[2]).c_str(), Json(texts[3]).c_str());
+        out += separator;
+        out += "[" + Json(texts[0]) + "," + Json(texts[1]) + "," + Json(texts[2]) + "," + Json(texts[3]) + "]";
         separator = ",";
       } else {
-        std::fprintf(out, "  %s %s -> %s %s\n", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
-                     texts[3].c_str());
+        out += "  " + texts[0] + " " + texts[1] + " -> " + texts[2] + " " + texts[3] + "\n";
       }
     }
   }
 }
 
-void PrintModel(CfgSettings& configuration, bool json, std::FILE* out) {
+bool LoadModel(CfgSettings& configuration) {
+  if (configuration.GetSettings() == nullptr) return false;
+  // Loading the settings leaves the constraint blocks where they are; a
+  // configuration whose block 11 the cache file cannot give is rebuilt.
+  if (!configuration.GetBlock(kPageSizeConstraintSlot).empty() ||
+      configuration.LoadBlock(kPageSizeConstraintSlot) == 1) {
+    return true;
+  }
+  if (configuration.LoadFromPPD() == 0) return false;
+  configuration.SaveCache();
+  return configuration.GetSettings() != nullptr;
+}
+
+std::string DumpModel(CfgSettings& configuration, bool json) {
+  std::string out;
   CBaseSoup* soup = configuration.GetSoup();
   KVCache* settings = configuration.GetSettings();
-  if (soup == nullptr || settings == nullptr) return;
+  if (soup == nullptr || settings == nullptr) return out;
   const char* separator = "";
-  std::fprintf(out, json ? "{\"keys\":[" : "keys:\n");
+  out += json ? "{\"keys\":[" : "keys:\n";
   for (const auto& [key, entry] : *configuration.GetForest()) {
-    std::fprintf(out, "%s", separator);
+    out += separator;
     if (json) {
-      PrintKeyJson(soup, settings, key, entry, out);
+      KeyJson(soup, settings, key, entry, out);
       separator = ",";
     } else {
-      PrintKeyText(soup, settings, key, entry, out);
+      KeyText(soup, settings, key, entry, out);
     }
   }
-  std::fprintf(out, json ? "],\"constraints\":[" : "constraints:\n");
-  PrintConstraints(soup, ReadConstraints(configuration), json, out);
-  std::fprintf(out, json ? "]}\n" : "");
+  out += json ? "],\"constraints\":[" : "constraints:\n";
+  ConstraintsText(soup, ReadConstraints(configuration), json, out);
+  if (json) out += "]}\n";
+  return out;
 }

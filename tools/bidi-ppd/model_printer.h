@@ -2,7 +2,6 @@
 #ifndef BIDI_TOOLS_BIDI_PPD_MODEL_PRINTER_H
 #define BIDI_TOOLS_BIDI_PPD_MODEL_PRINTER_H
 
-#include <cstdio>
 #include <string>
 
 #include "config/cfg_settings.h"
@@ -18,9 +17,14 @@ struct ModelCounts {
 };
 ModelCounts CountModel(CfgSettings& configuration);
 
-/// Prints keys (display name, default, attributes), their options (value,
-/// display and value texts) and the resolved constraints of slot 11.
-/// \param [in] configuration loaded (GetSettings succeeded)
-void PrintModel(CfgSettings& configuration, bool json, std::FILE* out);
+/// Loads what a dump shows: the settings and the constraint block 11 (from
+/// the cache file, else rebuilt from the PPD). \return false on failure
+bool LoadModel(CfgSettings& configuration);
+
+/// The model as text or JSON: keys (display name, default, attributes),
+/// their options (value, display and value texts) and the resolved
+/// constraints of slot 11.
+/// \param [in] configuration loaded (LoadModel succeeded)
+std::string DumpModel(CfgSettings& configuration, bool json);
 
 #endif  // BIDI_TOOLS_BIDI_PPD_MODEL_PRINTER_H
