@@ -11,7 +11,6 @@ static std::u16string CopyOrEmpty(const char16_t* text) { return text ? text : u
 CBiDiConnection::CBiDiConnection(DeviceHost& host, const char16_t* description_path,
                                  const char16_t* device_address, const char16_t* vp_selector)
     : host_(host),
-      device_cache_(std::make_unique<KVCache>()),
       description_path_(CopyOrEmpty(description_path)),
       device_address_(CopyOrEmpty(device_address)),
       vp_selector_(CopyOrEmpty(vp_selector)) {
@@ -43,9 +42,13 @@ void CBiDiConnection::SetConnectResult(const VXDeviceBlock* device_block) {
   }
 }
 
+int CBiDiConnection::ConnectOnce(DeviceHost& host) {
+  AutoLock connecting(connect_lock_);
+  return State() == kStateConnected || host.ConnectPrinter(this);
+}
+
 void CBiDiConnection::ResetDeviceData() {
-  device_cache_->Clear();
-  key_bits_.clear();
+  device_cache_.clear();
   fetched_mask_ = 0;
 }
 
@@ -60,6 +63,15 @@ static bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 int CBiDiConnection::IsConnected(const char16_t* address) {
+  bool fetched;
+  {
+    AutoLock lock(lock_);
+    fetched = AllFetched(kDataSetConnection);
+  }
+  if (!fetched) {
+    QueueOperation(kDataSetConnection);
+    StartWorker();
+  }
   int connected = WaitForData(kDataSetConnection) && State() == kStateConnected;
   if (address == nullptr) return connected;
   return connected && EqualIgnoringCase(address, device_address_);

@@ -7,9 +7,19 @@
 // connect failed (never retried for the life of the connection), 2 connected.
 // Every successful connect starts with empty device data.
 //
+// Device data comes in data sets (data_sets.h), fetched by a worker thread
+// per connection from a list of queued operations; each data set is fetched
+// at most once per connect. The device cache keeps each data set's settings
+// apart, so that a key two data sets report answers for each with its own
+// value.
+//
 // The PPD fetch runs once per connection on a thread of its own: the first
 // request fixes the target path; later requests with the same path report
 // that fetch's result, requests with another path fail.
+//
+// Locks: the connection lock guards the state, device data, operation list
+// and PPD members and is held only for short updates, never across a library
+// call or a wait. A configuration's lock is always taken before it.
 #ifndef BIDI_CONNECTION_BIDI_CONNECTION_H
 #define BIDI_CONNECTION_BIDI_CONNECTION_H
 
@@ -18,7 +28,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "connection/bidi_operation.h"
 #include "connection/device_host.h"
 #include "foundation/auto_mutex.h"
 #include "platform/event.h"
@@ -53,7 +65,7 @@ class CBiDiConnection {
   /// state is kept; any other argument is ignored. A successful connect
   /// empties the device data.
   void SetConnectResult(const VXDeviceBlock* device_block);
-  /// Empties the device cache, the key bits and the fetched mask. The caller
+  /// Empties the device cache and the fetched mask. The caller
   /// holds the lock.
   void ResetDeviceData();
 
@@ -78,38 +90,83 @@ class CBiDiConnection {
   const char16_t* DescriptionPath() const { return description_path_.c_str(); }
   const char16_t* VPSelector() const { return vp_selector_.c_str(); }
 
-  // Data sets (data_sets.cpp). ------------------------------------------------
-  /// Asks for the data sets of \p mask in the background; returns at once.
+  /// Connects unless connected (see DeviceHost::ConnectPrinter); connects
+  /// of one connection run one at a time. 1 when connected.
+  int ConnectOnce(DeviceHost& host);
+  /// The connection lock, for the short updates device lists make under it.
+  AutoMutex& ConnectionLock() { return lock_; }
+
+  // Background operations (operation_queue.cpp). -------------------------------
+  /// Asks for the data sets of \p mask in the background and returns at
+  /// once. Does nothing for mask 0 or when any bit of \p mask is fetched.
   void RequestData(std::uint32_t mask);
-  /// The settings text of the data sets of \p mask: one block per setting
-  /// (key, NUL, value, NUL, NUL) and a final NUL. Null when no setting was
-  /// supplied; \p count receives the units including the final NUL.
-  std::unique_ptr<char16_t[]> ExportSettings(std::uint32_t mask, std::int32_t& count);
-  /// Fetches what is missing of \p mask and waits for it: 1 when every bit
-  /// of a non-zero mask is fetched.
+  /// Lists a new operation for a non-zero \p mask, then wakes the worker
+  /// (also for mask 0). Does not start the worker.
+  void QueueOperation(std::uint32_t mask);
+  /// 1 at once when every bit of a non-zero \p mask is fetched. Otherwise
+  /// waits for the listed operations in turn, removing each one waited for,
+  /// until every bit is fetched (1) or the list is empty (0). Mask 0 waits
+  /// for the list to empty and gives 0.
   int WaitForData(std::uint32_t mask);
-  /// Waits for every queued operation; a connected or failed state returns
-  /// to not connected.
+  /// Removes every operation whose mask lies within \p mask. A removed
+  /// operation that is still pending is finished, so nobody waits for it in
+  /// vain.
+  void RemoveOperations(std::uint32_t mask);
+  /// Waits for every listed operation and removes it; a connected or failed
+  /// state returns to not connected.
   void DrainOperations();
-  /// Ends the worker thread.
+  /// Ends the worker thread: pending operations of bits 1 to 8 are dropped,
+  /// those asking for a VP list are still run. Waits for the thread.
   void StopWorker();
+
+  // Device data (export_settings.cpp). -------------------------------------
   /// Records that the data sets \p bits were fetched and merges \p cache
-  /// (may be null) into the device cache, remembering per key which bits
-  /// supplied it.
+  /// (may be null) into the device cache of each of them; a key already
+  /// held for a data set takes the new value.
   void MarkFetched(const KVCache* cache, std::uint32_t bits);
+  /// Fetches what \p mask needs when none of its bits is fetched, waits
+  /// (WaitForData), then copies into \p output the settings of the data
+  /// sets of \p mask, lower bits first, so that for a key several of them
+  /// supplied the highest bit's value wins. 0 when the wait gives 0.
+  int CollectSettings(std::uint32_t mask, KVCache* output);
+  /// The settings text of the data sets of \p mask: one block per setting
+  /// (key, NUL, value, NUL, NUL) in key order and a final NUL. Null when no
+  /// setting was supplied; \p count receives the units including the final
+  /// NUL (0 with a null result).
+  std::unique_ptr<char16_t[]> ExportSettings(std::uint32_t mask, std::int32_t& count);
 
  private:
   /// Body of the PPD thread.
   std::uint32_t RunGetPPD();
+  /// Starts the worker unless it runs; without a thread, finishes the
+  /// pending operations so that nobody waits for them in vain.
+  void StartWorker();
+  /// Body of the worker thread.
+  std::uint32_t RunWorker();
+  /// One worker pass over the data-set table for \p pass_mask.
+  void RunPass(std::uint32_t pass_mask);
+  /// The first listed operation, pending only if \p pending_only; null
+  /// for none. Caller holds the lock.
+  std::shared_ptr<CBiDiOperation> FirstOperation(bool pending_only) const;
+  /// True when every bit of \p mask is fetched. Caller holds the lock.
+  bool AllFetched(std::uint32_t mask) const { return (fetched_mask_ & mask) == mask; }
 
   DeviceHost& host_;
   std::atomic<int> closed_{0};
   AutoMutex lock_;
   VXDeviceBlock device_block_{};
   int state_ = kStateNotConnected;                  // guarded by lock_
-  std::unique_ptr<KVCache> device_cache_;           // guarded by lock_
+  // Settings per data-set bit, clones of the configuration's settings
+  // with the device's values.
+  std::map<std::uint32_t, KVCache> device_cache_;   // guarded by lock_
   std::uint32_t fetched_mask_ = 0;                  // guarded by lock_
-  std::map<SoupSlotID, std::uint32_t> key_bits_;    // guarded by lock_
+  std::vector<std::shared_ptr<CBiDiOperation>> operations_;  // guarded by lock_
+  std::unique_ptr<platform::Thread> worker_;        // guarded by lock_
+  platform::Event wake_{platform::ResetPolicy::kAutomatic, platform::InitialState::kNotSignaled};
+  int stop_ = 0;                                    // guarded by lock_
+  // Serialises connecting between the worker and a PPD request, so the
+  // library never fills one device block twice at once.
+  AutoMutex connect_lock_;
   const std::u16string description_path_;
   const std::u16string device_address_;
   const std::u16string vp_selector_;

@@ -3,36 +3,16 @@
 #include "connection/bidi_connection.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "connection/data_sets.h"
-#include "server/bidi_server.h"
+#include "connection_fixture.h"
 
 namespace {
 
-class ConnectionTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bidi-conn-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime_dir_ = pattern;
-    setenv("BIDI_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-    host_ = new CBiDiServer(nullptr);
-  }
-  static void TearDownTestSuite() {
-    delete host_;
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_dir_, ignored);
-  }
-
-  static inline std::string runtime_dir_;
-  static inline CBiDiServer* host_ = nullptr;
-};
+using ConnectionTest = connectiontest::ConnectionFixture;
 
 TEST_F(ConnectionTest, ConnectResultRules) {
-  CBiDiConnection connection(*host_, u"/x.ppd", u"printer", u"");
+  CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
   VXDeviceBlock foreign{};
   struct Step {
     const char* name;
@@ -55,7 +35,7 @@ TEST_F(ConnectionTest, ConnectResultRules) {
 }
 
 TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
-  CBiDiConnection connection(*host_, u"/x.ppd", u"printer", u"");
+  CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
   connection.MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures | kDataSetEMailNotify), 1);
   connection.SetConnectResult(nullptr);
@@ -65,7 +45,7 @@ TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
 }
 
 TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
-  CBiDiConnection connection(*host_, nullptr, nullptr, nullptr);
+  CBiDiConnection connection(host(), nullptr, nullptr, nullptr);
   EXPECT_EQ(std::u16string(connection.DeviceAddress()), u"");
   EXPECT_EQ(connection.IsConnected(), 0);
   EXPECT_EQ(connection.State(), kStateConnectFailed);
@@ -73,9 +53,9 @@ TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
   EXPECT_EQ(connection.StartGetPPD(u"/tmp/never.ppd"), 0);
   EXPECT_EQ(connection.GetPPD(u"/tmp/never.ppd"), 0);
   EXPECT_EQ(connection.StartGetPPD(nullptr), 0);
-  EXPECT_EQ(host_->ConnectPrinter(&connection), 0);
-  EXPECT_EQ(host_->ConnectPrinter(nullptr), 0);
-  EXPECT_EQ(host_->DisconnectPrinter(nullptr), 0);
+  EXPECT_EQ(host().ConnectPrinter(&connection), 0);
+  EXPECT_EQ(host().ConnectPrinter(nullptr), 0);
+  EXPECT_EQ(host().DisconnectPrinter(nullptr), 0);
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ int ServerScratch::CallsOf(const std::string& entry) const {
   return count;
 }
 
+std::vector<std::string> ServerScratch::CallLog() const {
+  std::ifstream log(dir_ + "calls.log");
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
+  return entries;
+}
+
 platform::Process ServerScratch::Start(const std::vector<std::string>& arguments,
                                        std::uint32_t sweep_ms, std::uint32_t idle_ms) const {
   platform::SpawnOptions options;

@@ -38,6 +38,8 @@ class ServerScratch {
   void UseConfig(const std::string& text);
   /// Lines of the simulator's call log that start with \p entry.
   int CallsOf(const std::string& entry) const;
+  /// The entry-point names of the simulator's call log, in call order.
+  std::vector<std::string> CallLog() const;
 
   /// Starts bidi-server with \p arguments; stdout is piped. Watchdog
   /// intervals: \p sweep_ms and \p idle_ms (shortened for tests).

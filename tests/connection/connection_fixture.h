@@ -1,0 +1,38 @@
+// A scratch directory with a private runtime directory, a server object as
+// the connections' host (without a device library unless a test loads one)
+// and copies of printer descriptions, whose cache files are written beside
+// them.
+#ifndef TESTS_CONNECTION_CONNECTION_FIXTURE_H
+#define TESTS_CONNECTION_CONNECTION_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "server/bidi_server.h"
+
+namespace connectiontest {
+
+class ConnectionFixture : public ::testing::Test {
+ protected:
+  ConnectionFixture();
+  ~ConnectionFixture() override;
+
+  /// The host, created on first use with \p library_path (null: none).
+  CBiDiServer& host(const char16_t* library_path = nullptr);
+  const std::string& dir() const { return dir_; }
+  /// Copies tests/fixtures/\p relative into the scratch directory; its path.
+  std::u16string CopyFixturePPD(const std::string& relative);
+  /// Writes \p text to dir()/\p name; its path.
+  std::string WriteFile(const std::string& name, const std::string& text);
+
+ private:
+  std::string dir_;
+  std::unique_ptr<CBiDiServer> host_;
+  int copies_ = 0;
+};
+
+}  // namespace connectiontest
+
+#endif  // TESTS_CONNECTION_CONNECTION_FIXTURE_H
