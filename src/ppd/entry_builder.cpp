@@ -6,8 +6,8 @@
 namespace PPDParser::detail {
 
 EntryBuilder::EntryBuilder(std::array<EntryList, kEntryListCount>& lists, CPPDEntry*& ui_constraints,
-                           CPPDEntry*& non_ui_constraints)
-    : lists_(lists), ui_constraints_(ui_constraints), non_ui_constraints_(non_ui_constraints) {
+                           CPPDEntry*& non_ui_constraints, TextArena& texts)
+    : lists_(lists), ui_constraints_(ui_constraints), non_ui_constraints_(non_ui_constraints), texts_(texts) {
   for (std::size_t list = 0; list < lists_.size(); ++list) {
     for (const std::unique_ptr<CPPDEntry>& entry : lists_[list]) index_[list].try_emplace(entry->strName, entry.get());
   }
@@ -22,7 +22,7 @@ CPPDEntry* EntryBuilder::Find(std::int32_t list, std::u16string_view name) const
 CPPDEntry& EntryBuilder::FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type) {
   if (CPPDEntry* entry = Find(list, name)) return *entry;
   auto& entries = lists_[static_cast<std::size_t>(list)];
-  entries.push_back(std::make_unique<CPPDEntry>(type, std::u16string(name)));
+  entries.push_back(std::make_unique<CPPDEntry>(type, name));
   index_[static_cast<std::size_t>(list)].emplace(entries.back()->strName, entries.back().get());
   return *entries.back();
 }
@@ -117,11 +117,11 @@ void EntryBuilder::Add(const PPDStatement& statement) {
   std::u16string_view lookup = (opens_ui || named_by_option) ? statement.strOptionKeyword : statement.strBaseKeyword;
   // The entry name is the lookup name's base keyword; most already are one.
   std::int32_t lookup_class = kClassMain;
-  std::u16string rebuilt;
   std::u16string_view name = lookup;
   if (std::size_t prefix = KeywordPrefixLength(lookup, lookup_class); prefix != 0) {
+    std::u16string rebuilt;
     SplitKeywordPrefix(lookup, rebuilt);
-    name = rebuilt;
+    name = texts_.Keep(rebuilt);
   }
 
   std::int32_t list = statement.nKind != 0 ? statement.nKind : current_list_;

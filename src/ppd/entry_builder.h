@@ -5,38 +5,35 @@
 #define BIDI_PPD_ENTRY_BUILDER_H
 
 #include <array>
-#include <functional>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "ppd/ppd_entry.h"
 #include "ppd/ppd_statement.h"
+#include "ppd/text_arena.h"
 
 namespace PPDParser::detail {
 
 /// Walks statements in source order, adding each to its entry. The lists,
-/// the constraint entries and the statements must outlive the builder.
+/// the constraint entries, the statements and the arena (which keeps the
+/// entry names no statement holds) must outlive the builder.
 class EntryBuilder {
  public:
   using EntryList = std::vector<std::unique_ptr<CPPDEntry>>;
 
   /// Entries already in `lists` are found by name like new ones.
-  EntryBuilder(std::array<EntryList, kEntryListCount>& lists, CPPDEntry*& ui_constraints, CPPDEntry*& non_ui_constraints);
+  EntryBuilder(std::array<EntryList, kEntryListCount>& lists, CPPDEntry*& ui_constraints, CPPDEntry*& non_ui_constraints,
+               TextArena& texts);
 
   /// Routes one validated statement.
   void Add(const PPDStatement& statement);
 
  private:
-  // Hashes texts and views alike, so lookups need no string of their own.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
-  };
-  using NameIndex = std::unordered_map<std::u16string, CPPDEntry*, NameHash, std::equal_to<>>;
+  // Keyed by the entries' own names, which live in the document.
+  using NameIndex = std::unordered_map<std::u16string_view, CPPDEntry*>;
 
   CPPDEntry& FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type);
   CPPDEntry* Find(std::int32_t list, std::u16string_view name) const;
@@ -46,6 +43,7 @@ class EntryBuilder {
   std::array<EntryList, kEntryListCount>& lists_;
   CPPDEntry*& ui_constraints_;
   CPPDEntry*& non_ui_constraints_;
+  TextArena& texts_;
   // The first entry of each name per list, for lookups in constant time.
   std::array<NameIndex, kEntryListCount> index_;
   std::int32_t current_list_ = 1;

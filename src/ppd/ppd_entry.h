@@ -5,7 +5,7 @@
 #define BIDI_PPD_PPD_ENTRY_H
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ppd/ppd_statement.h"
@@ -31,16 +31,16 @@ constexpr std::int32_t kListUI = 5;             ///< UI keys and other groups
 constexpr std::int32_t kListExtensionUI = 6;    ///< "*%KORUI_" lines and KOR keywords
 constexpr std::int32_t kListExtension = 7;      ///< "*%KORNONUI_" and other "*%" lines
 
-/// A record built by CPPDSettings::BuildEntries; the statements belong to the
-/// document and live as long as it does.
+/// A record built by CPPDSettings::BuildEntries; the statements and the texts
+/// belong to the document and live as long as it does.
 class CPPDEntry {
  public:
-  CPPDEntry(std::int32_t type, std::u16string name) : nType(type), strName(std::move(name)) {}
+  CPPDEntry(std::int32_t type, std::u16string_view name) : nType(type), strName(name) {}
   virtual ~CPPDEntry() = default;
 
   std::int32_t nType;
-  std::u16string strName;         ///< base keyword, e.g. *InputSlot
-  std::u16string strDisplayName;  ///< option translation of the last non-option statement with an option keyword
+  std::u16string_view strName;  ///< base keyword, e.g. *InputSlot
+  std::u16string_view strDisplayName;  ///< option translation of the last non-option statement with an option keyword
   std::vector<const PPDStatement*> vOptions;     ///< statements of the entry's own keyword with an option keyword
   std::vector<const PPDStatement*> vOthers;      ///< other main statements that have a value
   std::vector<const PPDStatement*> vParameters;  ///< *Param... statements

@@ -141,7 +141,7 @@ void CPPDSettings::Validate() {
 }
 
 bool CPPDSettings::BuildEntries() {
-  detail::EntryBuilder builder(m_lists, m_pUIConstraints, m_pNonUIConstraints);
+  detail::EntryBuilder builder(m_lists, m_pUIConstraints, m_pNonUIConstraints, m_texts);
   for (const PPDStatement& statement : m_statements) builder.Add(statement);
   return true;
 }

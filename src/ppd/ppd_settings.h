@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "ppd/io_plugin.h"
 #include "ppd/ppd_entry.h"
 #include "ppd/ppd_statement.h"
+#include "ppd/text_arena.h"
 
 namespace PPDParser {
 
@@ -65,7 +67,7 @@ class CPPDSettings {
   /// The first entry that received a *NonUIConstraints statement, or null.
   const CPPDEntry* GetNonUIConstraints() const { return m_pNonUIConstraints; }
   /// Every statement read, in source order, includes inlined.
-  const std::deque<PPDStatement>& GetStatements() const { return m_statements; }
+  const std::pmr::deque<PPDStatement>& GetStatements() const { return m_statements; }
 
   /// Where the last failed Parse stopped: the name of the source and the
   /// byte offset in it of the first line of the malformed statement (-1 and
@@ -83,6 +85,7 @@ class CPPDSettings {
 
  private:
   friend bool SetLanguage(CPPDSettings& document, std::u16string_view name);
+  friend bool ReadStatement(CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement);
 
   bool ParseSource(std::u16string_view name, CBaseFileIOPlugIn& source, const CBaseFileIOPlugIn* plugin);
   bool ReadStatements(CBaseIO& stream, std::u16string_view name, const CBaseFileIOPlugIn* plugin);
@@ -93,7 +96,8 @@ class CPPDSettings {
   std::unique_ptr<CBaseFileIOPlugIn> m_pPlugIn;
   CPPDEntry* m_pUIConstraints = nullptr;
   CPPDEntry* m_pNonUIConstraints = nullptr;
-  std::deque<PPDStatement> m_statements;
+  TextArena m_texts;  // before everything that points into it
+  std::pmr::deque<PPDStatement> m_statements{m_texts.Resource()};
   std::array<EntryList, kEntryListCount> m_lists;
   std::uint16_t m_nCodePage = 3;
   std::uint16_t m_nLangId = 0;

@@ -33,7 +33,8 @@ constexpr std::int32_t kStatementAccepted = 0;
 constexpr std::int32_t kStatementOptionMissing = 2;
 constexpr std::int32_t kStatementWrongValueType = 3;
 
-/// A plain record owned by the document that read it.
+/// A plain record owned by the document that read it; its texts live in the
+/// document's text arena as long as the document does.
 struct PPDStatement {
   const KeywordInfo* pInfo = nullptr;  ///< row of the keyword as written; null when unknown
   std::int32_t nValueType = kValueNone;
@@ -42,12 +43,12 @@ struct PPDStatement {
   std::int32_t nStatus = kStatementAccepted;
   std::int32_t nOffset = 0;  ///< byte offset of the first line in its source
   std::int32_t nLineCount = 0;  ///< value pieces; 0 when there is no value
-  std::u16string strBaseKeyword;  ///< keyword with *?, *Default or *Param replaced by *
-  std::u16string strKeyword;      ///< as written, with the *
-  std::u16string strOptionKeyword;
-  std::u16string strOptionTranslation;
-  std::u16string strValue;  ///< without quotes; the lines of a quoted value joined
-  std::u16string strValueTranslation;
+  std::u16string_view strBaseKeyword;  ///< keyword with *?, *Default or *Param replaced by *
+  std::u16string_view strKeyword;  ///< as written, with the *
+  std::u16string_view strOptionKeyword;
+  std::u16string_view strOptionTranslation;
+  std::u16string_view strValue;  ///< without quotes; the lines of a quoted value joined
+  std::u16string_view strValueTranslation;
 };
 
 /// The length of the prefix *?, *Default or *Param (compared case-sensitively)

@@ -5,6 +5,7 @@
 
 #include "ppd/ppd_settings.h"
 #include "ppd/stmt_info.h"
+#include "ppd/text_arena.h"
 #include "ppd/translation.h"
 
 namespace PPDParser {
@@ -23,15 +24,21 @@ constexpr std::int32_t kOtherExtensionKind = 7;
 
 // Reads one statement. Lines are decoded into one NUL-terminated buffer; every
 // scan stops at a character class that includes NUL, so none passes the line.
+// The statement's fields view that buffer (or the parser's own text) until
+// they are kept in the document's arena.
 class StatementParser {
  public:
-  StatementParser(CBaseIO& stream, std::uint16_t code_page) : stream_(stream), code_page_(code_page) {}
+  StatementParser(CBaseIO& stream, std::uint16_t code_page, TextArena& arena)
+      : stream_(stream), code_page_(code_page), arena_(arena) {}
 
   bool Read(std::optional<PPDStatement>& statement);
 
  private:
   bool ReadLine() { return stream_.ReadLine(line_.data(), kMaxLineChars, nullptr, code_page_); }
   const char16_t* StatementText(std::int32_t& kind);
+  void SetKeyword(std::u16string_view keyword);
+  std::u16string_view Decoded(std::u16string_view text, std::u16string& storage) const;
+  void KeepHead();
   bool ParseOption(const char16_t* p);
   bool ParseValue(const char16_t* p, bool compound);
   bool ParseSimpleValue(const char16_t* p);
@@ -39,7 +46,12 @@ class StatementParser {
 
   CBaseIO& stream_;
   const std::uint16_t code_page_;
+  TextArena& arena_;
   std::array<char16_t, kMaxLineChars> line_;
+  std::array<char16_t, kMaxLineChars> base_keyword_;
+  std::u16string option_;  // decoded hex runs, when there are any
+  std::u16string option_translation_;
+  bool head_kept_ = false;
   PPDStatement s_;
 };
 
@@ -120,16 +132,14 @@ bool StatementParser::Read(std::optional<PPDStatement>& statement) {
   if (text == nullptr) return true;
 
   const char16_t* keyword_end = SkipUntil(text, IsKeywordEnd);
-  s_.strKeyword.assign(Span(text, keyword_end));
-  s_.pInfo = CPPDStmtInfo::GetInfo(s_.strKeyword);
-  s_.nClass = SplitKeywordPrefix(s_.strKeyword, s_.strBaseKeyword);
+  SetKeyword(Span(text, keyword_end));
   s_.nOffset = offset;
   char16_t end = *keyword_end;
   const char16_t* next = IsLineEnd(end) ? keyword_end : keyword_end + 1;
 
   bool ok = true;
   if (s_.pInfo != nullptr && s_.pInfo->nValueType == kValueExtension) {
-    s_.strValue.assign(Span(next, SkipUntil(next, IsLineEnd)));
+    s_.strValue = Span(next, SkipUntil(next, IsLineEnd));
     s_.nValueType = kValueExtension;
     s_.nLineCount = s_.strValue.empty() ? 0 : 1;
   } else if (end == u':') {
@@ -147,8 +157,41 @@ bool StatementParser::Read(std::optional<PPDStatement>& statement) {
   // The "*%" prefix decides where the statement goes; a PS_ default must not
   // land in the UI key of the same name.
   s_.nKind = kind != 0 ? kind : (s_.pInfo != nullptr ? s_.pInfo->nList : 0);
-  statement.emplace(std::move(s_));
+  KeepHead();
+  std::array<std::u16string_view*, 2> value = {&s_.strValue, &s_.strValueTranslation};
+  arena_.Keep(value);
+  statement.emplace(s_);
   return true;
+}
+
+// The keyword, its row and its class; the base keyword of a prefixed one is
+// built in a buffer of its own, a plain one's is the keyword itself.
+void StatementParser::SetKeyword(std::u16string_view keyword) {
+  s_.strKeyword = keyword;
+  s_.pInfo = CPPDStmtInfo::GetInfo(keyword);
+  std::size_t prefix = KeywordPrefixLength(keyword, s_.nClass);
+  if (prefix == 0) return;
+  base_keyword_[0] = u'*';
+  std::size_t length = keyword.substr(prefix).copy(base_keyword_.data() + 1, base_keyword_.size() - 1);
+  s_.strBaseKeyword = std::u16string_view(base_keyword_.data(), length + 1);
+}
+
+// Most option texts hold no hex run and are their own decoding.
+std::u16string_view StatementParser::Decoded(std::u16string_view text, std::u16string& storage) const {
+  if (text.find(u'<') == std::u16string_view::npos) return text;
+  storage = DecodeTranslation(text, code_page_);
+  return storage;
+}
+
+// Moves the keyword and option texts into the arena, once: before a quoted
+// value's next line overwrites the line they were read from, or at the end.
+void StatementParser::KeepHead() {
+  if (head_kept_) return;
+  head_kept_ = true;
+  std::array<std::u16string_view*, 4> head = {&s_.strKeyword, &s_.strBaseKeyword, &s_.strOptionKeyword,
+                                              &s_.strOptionTranslation};
+  arena_.Keep(head);
+  if (s_.nClass == kClassMain) s_.strBaseKeyword = s_.strKeyword;
 }
 
 bool StatementParser::ParseOption(const char16_t* p) {
@@ -162,8 +205,8 @@ bool StatementParser::ParseOption(const char16_t* p) {
     translation_end = SkipUntil(translation_begin, IsColonEnd);
   }
   if (*translation_end != u':') return true;
-  s_.strOptionKeyword = DecodeTranslation(Span(option_begin, option_end), code_page_);
-  s_.strOptionTranslation = DecodeTranslation(Span(translation_begin, translation_end), code_page_);
+  s_.strOptionKeyword = Decoded(Span(option_begin, option_end), option_);
+  s_.strOptionTranslation = Decoded(Span(translation_begin, translation_end), option_translation_);
   p = translation_end + 1;
   if (IsLineEnd(*p)) {
     s_.nValueType = kValueNoValue;
@@ -180,7 +223,7 @@ bool StatementParser::ParseValue(const char16_t* p, bool compound) {
   // colon the whole rest is the value.
   const char16_t* prefix_end = SkipUntil(p, IsColonEnd);
   if (*prefix_end == u':') ++prefix_end;
-  s_.strValue.assign(Span(p, prefix_end));
+  s_.strValue = Span(p, prefix_end);
   s_.nLineCount = 1;
   p = SkipBlanks(prefix_end);
   if (IsLineEnd(*p)) return true;
@@ -192,12 +235,12 @@ bool StatementParser::ParseValue(const char16_t* p, bool compound) {
 bool StatementParser::ParseSimpleValue(const char16_t* p) {
   if (*p == u'"') return ParseQuoted(p + 1);
   if (*p == u'^') {
-    s_.strValue.assign(Span(p + 1, SkipUntil(p + 1, IsLineEnd)));
+    s_.strValue = Span(p + 1, SkipUntil(p + 1, IsLineEnd));
     s_.nValueType = kValueSymbol;
   } else {
     const char16_t* end = SkipUntil(p, IsStringEnd);
-    s_.strValue.assign(Span(p, end));
-    if (*end == u'/') s_.strValueTranslation.assign(Span(end + 1, SkipUntil(end + 1, IsLineEnd)));
+    s_.strValue = Span(p, end);
+    if (*end == u'/') s_.strValueTranslation = Span(end + 1, SkipUntil(end + 1, IsLineEnd));
     s_.nValueType = kValueString;
   }
   s_.nLineCount = 1;
@@ -205,33 +248,39 @@ bool StatementParser::ParseSimpleValue(const char16_t* p) {
 }
 
 bool StatementParser::ParseQuoted(const char16_t* p) {
+  // The value is gathered in the arena's scratch text behind a compound
+  // value's prefix.
+  std::u16string& value = arena_.Scratch();
+  value.assign(s_.strValue);
   for (;;) {
     const char16_t* end = SkipUntil(p, IsQuoteEnd);
     std::u16string_view piece = Span(p, end);
-    if (kMaxValueUnits - s_.strValue.size() < piece.size() || s_.nLineCount == INT32_MAX) return false;
-    s_.strValue.append(piece);
+    if (kMaxValueUnits - value.size() < piece.size() || s_.nLineCount == INT32_MAX) return false;
+    value.append(piece);
     ++s_.nLineCount;
     if (*end == u'"') {
       p = SkipBlanks(end + 1);
       if (*p == u'/') {
-        s_.strValueTranslation.assign(Span(p + 1, SkipUntil(p + 1, IsLineEnd)));
+        s_.strValueTranslation = Span(p + 1, SkipUntil(p + 1, IsLineEnd));
       } else if (!IsLineEnd(*p)) {
         return false;
       }
       break;
     }
     // The line ends inside the quotes: the value goes on with the next line.
+    KeepHead();
     if (!ReadLine()) return false;
     p = line_.data();
   }
+  s_.strValue = value;
   bool invocation = !s_.strOptionKeyword.empty() || s_.nClass == kClassQuery;
   s_.nValueType = invocation ? kValueInvocation : kValueQuoted;
   return true;
 }
 
-bool ReadStatement(const CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
+bool ReadStatement(CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
   statement.reset();
-  StatementParser parser(stream, document.GetCodePage());
+  StatementParser parser(stream, document.GetCodePage(), document.m_texts);
   return parser.Read(statement);
 }
 

@@ -19,7 +19,7 @@ using ppd_test::Wide;
 
 std::vector<std::u16string> Keywords(const CPPDSettings& document) {
   std::vector<std::u16string> keywords;
-  for (const PPDStatement& s : document.GetStatements()) keywords.push_back(s.strKeyword);
+  for (const PPDStatement& s : document.GetStatements()) keywords.emplace_back(s.strKeyword);
   return keywords;
 }
 
@@ -32,7 +32,7 @@ const CPPDEntry* FindEntry(const CPPDSettings& document, std::int32_t list, std:
 
 std::vector<std::u16string> OptionNames(const CPPDEntry& entry) {
   std::vector<std::u16string> names;
-  for (const PPDStatement* s : entry.vOptions) names.push_back(s->strOptionKeyword);
+  for (const PPDStatement* s : entry.vOptions) names.emplace_back(s->strOptionKeyword);
   return names;
 }
 

@@ -33,17 +33,18 @@ struct Case {
   std::optional<Expected> statement;  // none: the line is no statement
 };
 
-// Reads the first statement of `text`; false when it is malformed.
-bool ReadFirst(const std::string& text, std::optional<PPDStatement>& statement) {
-  CPPDSettings document(nullptr);
+// Reads the first statement of `text` into `document`, which keeps its texts;
+// false when it is malformed.
+bool ReadFirst(CPPDSettings& document, const std::string& text, std::optional<PPDStatement>& statement) {
   CMemIO stream(text.data(), static_cast<std::uint32_t>(text.size()));
   return ReadStatement(document, stream, statement);
 }
 
 void ExpectStatement(const Case& c) {
   SCOPED_TRACE(c.text);
+  CPPDSettings document(nullptr);
   std::optional<PPDStatement> s;
-  ASSERT_TRUE(ReadFirst(c.text, s));
+  ASSERT_TRUE(ReadFirst(document, c.text, s));
   ASSERT_EQ(s.has_value(), c.statement.has_value());
   if (!s) return;
   const Expected& e = *c.statement;
@@ -124,14 +125,15 @@ TEST(ReadStatement, Syntax) {
 }
 
 TEST(ReadStatement, QuotedValueOverLines) {
+  CPPDSettings document(nullptr);
   std::optional<PPDStatement> s;
-  ASSERT_TRUE(ReadFirst("*JCLBegin: \"abc\r\ndef\"  \n*Next: x\n", s));
+  ASSERT_TRUE(ReadFirst(document, "*JCLBegin: \"abc\r\ndef\"  \n*Next: x\n", s));
   ASSERT_TRUE(s);
   EXPECT_EQ(s->strValue, u"abcdef");
   EXPECT_EQ(s->nLineCount, 2);
   EXPECT_EQ(s->nValueType, kValueQuoted);
 
-  ASSERT_TRUE(ReadFirst("*Foo Opt: \"\n\n\n\"\n", s));
+  ASSERT_TRUE(ReadFirst(document, "*Foo Opt: \"\n\n\n\"\n", s));
   ASSERT_TRUE(s);
   EXPECT_EQ(s->strValue, u"");
   EXPECT_EQ(s->nLineCount, 4);
@@ -165,8 +167,9 @@ TEST(ReadStatement, MalformedStatements) {
       "*Foo: \"never closed\nstill open",
   };
   for (const char* text : cases) {
+    CPPDSettings document(nullptr);
     std::optional<PPDStatement> s;
-    EXPECT_FALSE(ReadFirst(text, s)) << text;
+    EXPECT_FALSE(ReadFirst(document, text, s)) << text;
     EXPECT_FALSE(s) << text;
   }
 }
