@@ -32,8 +32,17 @@ class EntryBuilder {
   void Add(const PPDStatement& statement);
 
  private:
+  // FNV-1a over the units: names are short, and the library's byte hash
+  // is an out-of-line call per lookup.
+  struct NameHash {
+    std::size_t operator()(std::u16string_view name) const {
+      std::size_t hash = 14695981039346656037u;
+      for (char16_t c : name) hash = (hash ^ c) * 1099511628211u;
+      return hash;
+    }
+  };
   // Keyed by the entries' own names, which live in the document.
-  using NameIndex = std::unordered_map<std::u16string_view, CPPDEntry*>;
+  using NameIndex = std::unordered_map<std::u16string_view, CPPDEntry*, NameHash>;
 
   CPPDEntry& FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type);
   CPPDEntry* Find(std::int32_t list, std::u16string_view name) const;

@@ -6,7 +6,7 @@
 namespace PPDParser {
 
 CFunctIO::CFunctIO(CBaseIOPlugIn* plugin)
-    : m_pPlugIn(plugin), m_pOwnedBuffer(std::make_unique<char[]>(kFunctIOBufferSize)) {
+    : m_pPlugIn(plugin), m_pOwnedBuffer(std::make_unique_for_overwrite<char[]>(kFunctIOBufferSize)) {
   ResetBuffer();
   SetBuffer(m_pOwnedBuffer.get(), kFunctIOBufferSize, 0);
   m_nState = kStateBuffered;

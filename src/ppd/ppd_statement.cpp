@@ -19,7 +19,8 @@ static constexpr std::array<KeywordPrefix, 3> kKeywordPrefixes = {{
 
 std::size_t KeywordPrefixLength(std::u16string_view keyword, std::int32_t& klass) {
   for (const KeywordPrefix& prefix : kKeywordPrefixes) {
-    if (keyword.starts_with(prefix.text)) {
+    // Every keyword starts with "*": the unit after it rejects most at once.
+    if (keyword.size() >= prefix.text.size() && keyword[1] == prefix.text[1] && keyword.starts_with(prefix.text)) {
       klass = prefix.nClass;
       return prefix.text.size();
     }
