@@ -100,8 +100,9 @@ class CBiDiConnection {
   /// Asks for the data sets of \p mask in the background and returns at
   /// once. Does nothing for mask 0 or when any bit of \p mask is fetched.
   void RequestData(std::uint32_t mask);
-  /// Lists a new operation for a non-zero \p mask, then wakes the worker
-  /// (also for mask 0). Does not start the worker.
+  /// Lists a new operation for a non-zero \p mask, dropping the finished
+  /// ones, then wakes the worker (also for mask 0). Does not start the
+  /// worker.
   void QueueOperation(std::uint32_t mask);
   /// 1 at once when every bit of a non-zero \p mask is fetched. Otherwise
   /// waits for the listed operations in turn, removing each one waited for,
@@ -118,6 +119,8 @@ class CBiDiConnection {
   /// Ends the worker thread: pending operations of bits 1 to 8 are dropped,
   /// those asking for a VP list are still run. Waits for the thread.
   void StopWorker();
+  /// Number of listed operations, pending or finished.
+  std::size_t ListedOperations();
 
   // Device data (export_settings.cpp). -------------------------------------
   /// Records that the data sets \p bits were fetched and merges \p cache

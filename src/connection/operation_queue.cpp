@@ -25,7 +25,14 @@ void CBiDiConnection::RequestData(std::uint32_t mask) {
 
 void CBiDiConnection::QueueOperation(std::uint32_t mask) {
   AutoLock lock(lock_);
-  if (mask != 0) operations_.push_back(std::make_shared<CBiDiOperation>(mask));
+  if (mask != 0) {
+    // Finished operations are only there for a waiter to collect; a client
+    // that keeps requesting a data set that cannot be fetched and never waits
+    // would otherwise grow the list without end. A waiter already holding
+    // one keeps it alive.
+    std::erase_if(operations_, [](const auto& operation) { return !operation || operation->IsFinished(); });
+    operations_.push_back(std::make_shared<CBiDiOperation>(mask));
+  }
   wake_.Set();
 }
 
@@ -41,6 +48,11 @@ void CBiDiConnection::StartWorker() {
   }
   // Nobody would ever finish them: let their waiters see the bits missing.
   for (const auto& operation : operations_) operation->Finish();
+}
+
+std::size_t CBiDiConnection::ListedOperations() {
+  AutoLock lock(lock_);
+  return operations_.size();
 }
 
 std::shared_ptr<CBiDiOperation> CBiDiConnection::FirstOperation(bool pending_only) const {

@@ -58,4 +58,14 @@ TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
   EXPECT_EQ(host().DisconnectPrinter(nullptr), 0);
 }
 
+TEST_F(ConnectionTest, RepeatedRequestsDoNotPileUp) {
+  // Every fetch fails here; a client that only ever requests leaves finished
+  // operations behind, which later requests drop.
+  CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
+  for (int i = 0; i < 1000; ++i) connection.RequestData(kDataSetFeatures);
+  EXPECT_LT(connection.ListedOperations(), 100u);
+  EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 0);
+  EXPECT_EQ(connection.ListedOperations(), 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // settings text, including several threads using one connection at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +27,16 @@ class OperationQueueTest : public ConnectionFixture {
     setenv("VXSIM_CONFIG", WriteFile("vxsim.conf", "log " + dir() + "calls.log\n" + config).c_str(), 1);
     return host(std::u16string(library.begin(), library.end()).c_str());
   }
-  int CallsOf(const std::string& entry) {
+  // The entry-point names of the call log, in call order.
+  std::vector<std::string> CallLog() {
     std::ifstream log(dir() + "calls.log");
-    int count = 0;
-    for (std::string line; std::getline(log, line);)
-      if (line.starts_with(entry + " ") || line == entry) ++count;
-    return count;
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
+    return entries;
+  }
+  int CallsOf(const std::string& entry) {
+    auto log = CallLog();
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
   }
   static std::u16string Export(CBiDiConnection& connection, std::uint32_t mask) {
     std::int32_t count = -1;
@@ -44,6 +49,80 @@ TEST_F(OperationQueueTest, ExportsTheFetchedSettings) {
   CBiDiServer& server = SimHost("[printer P]\nemail yes\nfeature Media Type = Thick\n");
   CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
   EXPECT_EQ(Export(connection, kDataSetFeatures), std::u16string(u"*MediaType\0Thick\0\0\0", 19));
+}
+
+TEST_F(OperationQueueTest, RemovedPendingOperationReleasesItsWaiter) {
+  // No worker runs: nothing would ever finish the operation but its removal.
+  CBiDiConnection connection(host(), u"/x.ppd", u"P", u"");
+  connection.QueueOperation(kDataSetFeatures);
+  std::atomic<int> result{-1};
+  std::thread waiter([&] { result = connection.WaitForData(kDataSetFeatures); });
+  connection.RemoveOperations(kDataSetFeatures | kDataSetDefaults);
+  waiter.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(connection.WaitForData(0), 0);
+}
+
+TEST_F(OperationQueueTest, StoppingRunsTheListedVPRequestsThenDisconnects) {
+  CBiDiServer& server = SimHost(
+      "[printer P]\nwait VXServerGetVPAttributes 100\n[vp]\nvp1 Media Type = Thick\n");
+  {
+    CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
+    ASSERT_EQ(connection.IsConnected(), 1);
+    connection.RequestData(kDataSetVPAttributes1);
+    connection.RequestData(kDataSetFeatures | kDataSetVPAttributes2);
+    // Destroyed with both still listed.
+  }
+  auto log = CallLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "VXServerDisconnect");
+  EXPECT_EQ(CallsOf("VXServerDisconnect"), 1);
+  EXPECT_GE(CallsOf("VXServerFreeVPAttributes"), 1);
+}
+
+TEST_F(OperationQueueTest, MarkFetchedKeepsDataSetsApart) {
+  CBiDiServer& server = SimHost("[printer P]\n");
+  CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
+  // Without a cache only the bits are recorded.
+  connection.MarkFetched(nullptr, kDataSetEMailNotify);
+  EXPECT_EQ(connection.WaitForData(kDataSetEMailNotify), 1);
+  EXPECT_EQ(Export(connection, kDataSetEMailNotify), u"");
+  EXPECT_EQ(CallsOf("VXServerGetEMailNotifyInfo"), 0);
+}
+
+// Several threads use one connection at once while its worker fetches;
+// connections come and go on one shared configuration. Nothing may hang or
+// race, and every answer is whole.
+TEST_F(OperationQueueTest, WorkerAndWaitersConcurrently) {
+  CBiDiServer& server = SimHost(
+      "[printer P]\nemail yes\nfeature Media Type = Thick\ndefault Page Size = Letter\n"
+      "fail VXServerGetEMailNotifyInfo 3\nwait VXServerGetFeaturesList 2\n"
+      "[vp]\nvp1 Media Type = Recycled\nvp2 Page Size = A4\n");
+  const std::u16string ppd = CopyFixturePPD("datasets/printer.ppd");
+  const std::u16string features(u"*MediaType\0Thick\0\0\0", 19);
+  const std::u16string email(u"*BIDI_EmailReady\0Yes\0\0\0", 23);
+  std::atomic<int> wrong{0};
+  for (int round = 0; round < 6; ++round) {
+    CBiDiConnection connection(server, ppd.c_str(), u"P", u"");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        static constexpr std::uint32_t kMasks[] = {2, 6, 4, 16, 48, 0, 8, 63};
+        for (int i = 0; i < 8; ++i) {
+          const std::uint32_t mask = kMasks[(i + t) % 8];
+          connection.RequestData(mask);
+          const std::u16string text = Export(connection, mask);
+          if (mask == kDataSetFeatures && text != features) ++wrong;
+          if (mask == kDataSetEMailNotify && !text.empty() && text != email) ++wrong;
+          if (connection.IsConnected(u"p") != 1) ++wrong;
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(CallsOf("VXServerConnect"), 6);
+  EXPECT_EQ(CallsOf("VXServerDisconnect"), 6);
 }
 
 }  // namespace
