@@ -132,8 +132,8 @@ TEST_F(DataSetProcessTest, RequestWithAFetchedBitDoesNothing) {
 
 TEST_F(DataSetProcessTest, TwoOperationsRunInTwoPasses) {
   // The features fetch is slow, so the second request is queued while the
-  // first pass runs.
-  Serve("[printer P]\nemail yes\nfeature Page Size = Letter\nwait VXServerGetFeaturesList 300\n");
+  // first pass runs (it must not have ended before: bit 2 would be fetched).
+  Serve("[printer P]\nemail yes\nfeature Page Size = Letter\nwait VXServerGetFeaturesList 1000\n");
   rpc::ContextHandle handle = Open(u"P");
   EXPECT_TRUE(Request(handle, 2));
   EXPECT_TRUE(Request(handle, 6));
