@@ -1,17 +1,19 @@
 #include "config/block_string_sink.h"
 
-#include <string>
-
 #include "store/base_soup.h"
 
 int16_t InternBlockString(void* sink, std::u16string_view text) {
   auto* target = static_cast<BlockStringSink*>(sink);
   if (target == nullptr || target->soup == nullptr || text.empty()) return -1;
-  const int32_t slot = target->soup->InternString(std::u16string(text));
+  const auto known = target->known.find(text);
+  if (known != target->known.end()) return known->second;
+  target->scratch.assign(text);
+  const int32_t slot = target->soup->Intern(target->scratch.c_str());
   if (slot < 0) return -1;
   if (static_cast<uint32_t>(slot) >= kMaxBlockSoupStrings) {
     target->overflow = true;
     return -1;
   }
+  target->known.emplace(target->soup->GetString(slot), static_cast<int16_t>(slot));
   return static_cast<int16_t>(slot);
 }

@@ -66,8 +66,10 @@ static bool AnyPresent(const BlockSlots& slots) {
   return false;
 }
 
-bool CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) {
-  if (plugin_ == nullptr || slot >= kBlockSlotCount) return false;
+bool CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) { return LoadBlocks(std::span(&slot, 1), slots); }
+
+bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) {
+  if (plugin_ == nullptr || wanted.empty()) return false;
   PlugInOpening opening(*plugin_, PPDParser::kOpenRead);
   if (!opening.IsOpen()) return false;
   std::optional<CacheHeader> header = ReadCurrentHeader();
@@ -76,10 +78,16 @@ bool CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) {
   // than the earlier slots' (rewritten meanwhile), nor on top of blocks
   // built from the PPD and never saved.
   if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return false;
-  const CacheSlotPlace place = header->GetPlace(slot);
-  if (place.size == 0 || !ReadSlot(place, slot, slots)) return false;
-  header_ = std::move(header);
-  return true;
+  bool all = true;
+  for (uint32_t slot : wanted) {
+    const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
+    if (place.size == 0 || !ReadSlot(place, slot, slots)) {
+      all = false;
+      continue;
+    }
+    if (!header_) header_ = header;
+  }
+  return all;
 }
 
 // A name in the cache file's own directory (so the rename stays on one file

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "config/block_slots.h"
@@ -37,6 +38,10 @@ class CacheFile {
   /// the call and closed before it returns.
   /// \return true when the slot was read; false leaves the slot absent
   bool LoadBlock(uint32_t slot, BlockSlots& slots);
+  /// LoadBlock of each of \p wanted, with the file opened and its header
+  /// checked once.
+  /// \return true when every one was read; those that were stay read
+  bool LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots);
   /// Writes the header and every present slot of \p slots to a new file in
   /// the cache file's directory and renames it over the cache file, so no
   /// reader ever sees a torn file.

@@ -39,7 +39,8 @@ void CfgSettings::StoreSoupBlock() {
 bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
   const char16_t* language = document.GetLanguageCode();
   if (language == nullptr || soup_.InternString(language) < 0) return false;
-  BlockStringSink sink{&soup_};
+  BlockStringSink sink;
+  sink.soup = &soup_;
   StoreEntryBlocks(document, sink);
   if (ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
   ConstraintForest constraints;

@@ -1,5 +1,8 @@
 #include "config/cfg_settings.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ppd/file_io_plugin.h"
 
 CfgSettings::CfgSettings(const char16_t* ppd_path, const PPDParser::CBaseFileIOPlugIn* ppd_plugin,
@@ -23,14 +26,19 @@ void CfgSettings::FreeBlock(uint32_t slot) {
 
 int CfgSettings::AllocBlock(uint32_t slot, uint32_t size) { return blocks_.Alloc(slot, size) ? 1 : 0; }
 
-int CfgSettings::LoadBlock(uint32_t slot) {
-  if (!IsValid() || !cache_.LoadBlock(slot, blocks_)) return 0;
-  const CacheIdentity identity = cache_.GetHeader()->GetIdentity();
-  code_page_ = identity.code_page;
-  locale_id_ = identity.locale_id;
-  language_slot_ = identity.language_slot;
-  ppd_time_ = identity.modification_time;
-  return 1;
+int CfgSettings::LoadBlock(uint32_t slot) { return LoadBlocks(std::span(&slot, 1)) ? 1 : 0; }
+
+bool CfgSettings::LoadBlocks(std::span<const uint32_t> slots) {
+  if (!IsValid()) return false;
+  const bool loaded = cache_.LoadBlocks(slots, blocks_);
+  if (cache_.GetHeader()) {
+    const CacheIdentity identity = cache_.GetHeader()->GetIdentity();
+    code_page_ = identity.code_page;
+    locale_id_ = identity.locale_id;
+    language_slot_ = identity.language_slot;
+    ppd_time_ = identity.modification_time;
+  }
+  return loaded;
 }
 
 int CfgSettings::SaveCache() {
@@ -47,12 +55,14 @@ bool CfgSettings::Rebuild() {
 }
 
 bool CfgSettings::LoadSlots(std::span<const uint32_t> slots) {
-  bool loaded = true;
+  std::vector<uint32_t> absent;
   for (uint32_t slot : slots) {
-    if (!blocks_.IsPresent(slot) && LoadBlock(slot) == 0) Rebuild();
-    loaded = loaded && blocks_.IsPresent(slot);
+    if (!blocks_.IsPresent(slot)) absent.push_back(slot);
   }
-  return loaded;
+  // One opening of the cache file for them all; a slot it cannot give
+  // makes the configuration rebuild from the PPD.
+  if (!absent.empty() && !LoadBlocks(absent)) Rebuild();
+  return std::all_of(slots.begin(), slots.end(), [&](uint32_t slot) { return blocks_.IsPresent(slot); });
 }
 
 bool CfgSettings::FillSoup() {

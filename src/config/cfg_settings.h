@@ -113,6 +113,7 @@ class CfgSettings {
 
  private:
   bool Rebuild();
+  bool LoadBlocks(std::span<const uint32_t> slots);
   bool LoadSlots(std::span<const uint32_t> slots);
   bool FillSoup();
   bool FillSettings();

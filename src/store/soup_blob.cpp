@@ -26,6 +26,11 @@ static uint64_t BaseSize(size_t count) { return kSoupHeaderLength + 4 * uint64_t
 // this fails only when no converter can be had; such a text is left out of
 // the blob (table entry 0) rather than stored damaged.
 static bool ToUtf8(const char16_t* text, std::string* utf8) {
+  // Most texts are ASCII, which is its own UTF-8: no converter needed.
+  utf8->clear();
+  const char16_t* unit = text;
+  for (; *unit != 0 && *unit < 0x80; ++unit) utf8->push_back(static_cast<char>(*unit));
+  if (*unit == 0) return true;
   auto narrow = platform::WideToNarrow(platform::kUtf8CodePage, std::u16string_view(text));
   if (!narrow) return false;
   *utf8 = std::move(narrow).value();
@@ -35,6 +40,10 @@ static bool ToUtf8(const char16_t* text, std::string* utf8) {
 // Strict: a blob written by WriteSoupBlob is always valid UTF-8, so anything
 // else did not come from us.
 static bool FromUtf8(std::string_view utf8, std::u16string* text) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    text->assign(utf8.begin(), utf8.end());
+    return true;
+  }
   platform::ConversionReport report;
   auto wide = platform::NarrowToWide(platform::kUtf8CodePage, utf8, &report);
   if (!wide || report.replaced != 0) return false;

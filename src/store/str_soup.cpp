@@ -30,7 +30,7 @@ template <class Less>
 SoupSlotID CStrSoupTmplt<Less>::Find(const char16_t* text) {
   if (text == nullptr) return -1;
   AutoLock lock(GetLock());
-  const auto found = index_.find(text);
+  const auto found = index_.find(std::u16string_view(text));
   return found == index_.end() ? -1 : found->second;
 }
 
@@ -41,7 +41,7 @@ SoupSlotID CStrSoupTmplt<Less>::Add(const char16_t* text) {
   std::unique_ptr<char16_t[]> copy(new (std::nothrow) char16_t[length + 1]);
   if (copy == nullptr) return -1;
   std::memcpy(copy.get(), text, (length + 1) * sizeof(char16_t));
-  const char16_t* key = copy.get();
+  const std::u16string_view key(copy.get(), length);
 
   AutoLock lock(GetLock());
   const int32_t slot = AppendLocked(std::move(copy), length);

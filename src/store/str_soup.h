@@ -1,9 +1,11 @@
-// CStrSoupTmplt: the concrete string soup, a CBaseSoup with an ordered index
-// from each stored text to its slot. LessSensitive is the only ordering used.
+// CStrSoupTmplt: the concrete string soup, a CBaseSoup with an index from
+// each stored text to its slot. LessSensitive is the only ordering used.
 #ifndef BIDI_STORE_STR_SOUP_H
 #define BIDI_STORE_STR_SOUP_H
 
-#include <map>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 #include "store/base_soup.h"
 
@@ -14,11 +16,16 @@ struct LessSensitive {
   bool operator()(const char16_t* left, const char16_t* right) const;
 };
 
-/// A soup whose Find is an ordered-map lookup keyed by the soup's own stored
-/// copies, so each text is stored once and lookups never allocate.
+/// A soup whose Find is a hash lookup keyed by the soup's own stored copies,
+/// so each text is stored once and lookups never allocate. Texts match when
+/// \p Less orders neither before the other; for LessSensitive that is unit
+/// for unit, which the hash of the units follows (a soup is rebuilt from
+/// thousands of texts on every load, where ordered inserts cost most).
 /// Thread safety as CBaseSoup.
 template <class Less>
 class CStrSoupTmplt : public CBaseSoup {
+  static_assert(std::is_same_v<Less, LessSensitive>, "the index hashes exact units");
+
  public:
   CStrSoupTmplt() = default;
   ~CStrSoupTmplt() override;
@@ -30,7 +37,7 @@ class CStrSoupTmplt : public CBaseSoup {
   SoupSlotID Add(const char16_t* text) override;
 
  private:
-  std::map<const char16_t*, int32_t, Less> index_;
+  std::unordered_map<std::u16string_view, int32_t> index_;
 };
 
 extern template class CStrSoupTmplt<LessSensitive>;
