@@ -6,6 +6,7 @@
 #include "config/block_slots.h"
 #include "config/constraint_list.h"
 #include "foundation/str_util.h"
+#include "json_text.h"
 #include "store/little_endian.h"
 
 std::string Utf8(const char16_t* text) {
@@ -15,23 +16,6 @@ std::string Utf8(const char16_t* text) {
 }
 
 static std::string Text(CBaseSoup* soup, SoupSlotID slot) { return Utf8(soup->GetString(slot)); }
-
-static std::string Json(const std::string& text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + "\"";
-}
 
 struct Constraint {
   SlotPair from;
@@ -88,18 +72,18 @@ static void KeyText(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const Op
 static void KeyJson(CBaseSoup* soup, KVCache* settings, SoupSlotID key, const OptionForest::Entry& entry,
                     std::string& out) {
   const CKeySetting* setting = settings->Get(key);
-  out += "{\"key\":" + Json(Text(soup, key)) +
-         ",\"display\":" + Json(entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()) : "") +
-         ",\"default\":" + Json(setting != nullptr ? Text(soup, setting->GetValueSlot()) : "") +
-         ",\"attributes\":" + Json(entry.key_data ? Text(soup, entry.key_data->GetAttributeListSlot()) : "") +
+  out += "{\"key\":" + JsonQuote(Text(soup, key)) +
+         ",\"display\":" + JsonQuote(entry.key_data ? Text(soup, entry.key_data->GetTranslationSlot()) : "") +
+         ",\"default\":" + JsonQuote(setting != nullptr ? Text(soup, setting->GetValueSlot()) : "") +
+         ",\"attributes\":" + JsonQuote(entry.key_data ? Text(soup, entry.key_data->GetAttributeListSlot()) : "") +
          ",\"options\":[";
   const char* separator = "";
   if (entry.options != nullptr) {
     for (const COptData& option : *entry.options) {
       out += separator;
-      out += "{\"option\":" + Json(Text(soup, option.GetSlot())) +
-             ",\"display\":" + Json(Text(soup, option.GetTranslationSlot())) +
-             ",\"value\":" + Json(Text(soup, option.GetValueSlot())) + "}";
+      out += "{\"option\":" + JsonQuote(Text(soup, option.GetSlot())) +
+             ",\"display\":" + JsonQuote(Text(soup, option.GetTranslationSlot())) +
+             ",\"value\":" + JsonQuote(Text(soup, option.GetValueSlot())) + "}";
       separator = ",";
     }
   }
@@ -115,7 +99,7 @@ static void ConstraintsText(CBaseSoup* soup, const std::vector<Constraint>& cons
                                    Text(soup, target.first), Text(soup, target.second)};
       if (json) {
         out += separator;
-        out += "[" + Json(texts[0]) + "," + Json(texts[1]) + "," + Json(texts[2]) + "," + Json(texts[3]) + "]";
+        out += "[" + JsonQuote(texts[0]) + "," + JsonQuote(texts[1]) + "," + JsonQuote(texts[2]) + "," + JsonQuote(texts[3]) + "]";
         separator = ",";
       } else {
         out += "  " + texts[0] + " " + texts[1] + " -> " + texts[2] + " " + texts[3] + "\n";

@@ -1,0 +1,37 @@
+#include "client/client_status.h"
+
+#include <cstdio>
+
+namespace bidi_client {
+
+const char* ErrorText(Error error) {
+  switch (error) {
+    case Error::kNone:
+      return "no error";
+    case Error::kInvalidArgument:
+      return "invalid argument";
+    case Error::kServerUnavailable:
+      return "server unreachable";
+    case Error::kConnectionLost:
+      return "the server no longer knows this printer connection";
+    case Error::kCallFailed:
+      return "call failed";
+    case Error::kBadAnswer:
+      return "malformed answer from the server";
+    case Error::kAnsweredZero:
+      return "the server answered 0";
+  }
+  return "unknown error";
+}
+
+std::string Status::Message() const {
+  std::string text = ErrorText(error_);
+  if (rpc_status_ != rpc::Status::kOk) {
+    char code[32];
+    std::snprintf(code, sizeof code, " (RPC status 0x%08x)", static_cast<unsigned>(rpc_status_));
+    text += code;
+  }
+  return text;
+}
+
+}  // namespace bidi_client
