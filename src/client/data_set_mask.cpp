@@ -1,7 +1,6 @@
 #include "client/data_set_mask.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace bidi_client {
 
@@ -52,24 +51,6 @@ std::optional<std::uint32_t> ParseDataSetMask(std::string_view text) {
     if (comma == std::string_view::npos) return mask;
     text.remove_prefix(comma + 1);
   }
-}
-
-std::string DataSetMaskText(std::uint32_t mask) {
-  if (mask == 0) return "0";
-  std::string text;
-  for (const NamedBit& named : kNames) {
-    if ((mask & named.bit) == 0) continue;
-    if (!text.empty()) text += ',';
-    text += named.name;
-    mask &= ~named.bit;
-  }
-  if (mask != 0) {
-    char number[16];
-    std::snprintf(number, sizeof number, "0x%x", static_cast<unsigned>(mask));
-    if (!text.empty()) text += ',';
-    text += number;
-  }
-  return text;
 }
 
 }  // namespace bidi_client

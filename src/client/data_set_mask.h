@@ -1,11 +1,10 @@
 // Data-set masks: the bits a client asks for with BiDiRequest and
-// BiDiGetData, and their names for people ("features,email").
+// BiDiGetData, and masks written with their names ("features,email").
 #ifndef BIDI_CLIENT_DATA_SET_MASK_H
 #define BIDI_CLIENT_DATA_SET_MASK_H
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace bidi_client {
@@ -23,10 +22,6 @@ inline constexpr std::uint32_t kDataSetVP2 = 32;        ///< second VP attribute
 /// nullopt for an empty text or item, an unknown name or a number out of
 /// range.
 std::optional<std::uint32_t> ParseDataSetMask(std::string_view text);
-
-/// The names of the bits of \p mask joined by commas; bits without a name
-/// are added as one hexadecimal number; "0" for no bits.
-std::string DataSetMaskText(std::uint32_t mask);
 
 }  // namespace bidi_client
 

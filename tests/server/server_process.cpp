@@ -64,14 +64,19 @@ std::vector<std::string> ServerScratch::CallLog() const {
   return entries;
 }
 
+std::vector<std::pair<std::string, std::string>> ServerScratch::ServerEnvironment(
+    std::uint32_t sweep_ms, std::uint32_t idle_ms) const {
+  return {{"BIDI_RUNTIME_DIR", dir_ + "run"},
+          {"VXSIM_CONFIG", config_},
+          {"BIDI_TEST_SWEEP_MS", std::to_string(sweep_ms)},
+          {"BIDI_TEST_IDLE_MS", std::to_string(idle_ms)}};
+}
+
 platform::Process ServerScratch::Start(const std::vector<std::string>& arguments,
                                        std::uint32_t sweep_ms, std::uint32_t idle_ms) const {
   platform::SpawnOptions options;
   options.pipe_stdout = true;
-  options.environment = {{"BIDI_RUNTIME_DIR", dir_ + "run"},
-                         {"VXSIM_CONFIG", config_},
-                         {"BIDI_TEST_SWEEP_MS", std::to_string(sweep_ms)},
-                         {"BIDI_TEST_IDLE_MS", std::to_string(idle_ms)}};
+  options.environment = ServerEnvironment(sweep_ms, idle_ms);
   auto process = platform::Process::Spawn(BIDI_SERVER_PATH, arguments, options);
   if (!process) ADD_FAILURE() << "cannot start " << BIDI_SERVER_PATH;
   return std::move(process).value();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interface/message.h"
@@ -41,8 +42,14 @@ class ServerScratch {
   /// The entry-point names of the simulator's call log, in call order.
   std::vector<std::string> CallLog() const;
 
-  /// Starts bidi-server with \p arguments; stdout is piped. Watchdog
-  /// intervals: \p sweep_ms and \p idle_ms (shortened for tests).
+  /// The environment of server children: the runtime directory, the
+  /// simulator's configuration and the watchdog intervals \p sweep_ms and
+  /// \p idle_ms (shortened for tests).
+  std::vector<std::pair<std::string, std::string>> ServerEnvironment(
+      std::uint32_t sweep_ms = 50, std::uint32_t idle_ms = 60000) const;
+
+  /// Starts bidi-server with \p arguments and ServerEnvironment(\p sweep_ms,
+  /// \p idle_ms); stdout is piped.
   platform::Process Start(const std::vector<std::string>& arguments, std::uint32_t sweep_ms = 50,
                           std::uint32_t idle_ms = 60000) const;
 

@@ -1,0 +1,207 @@
+// bidictl run as a process against bidi-server processes on the simulated
+// library: exit statuses, output formats, mask names and JSON that parses.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "server/bidi_share.h"
+#include "server_process.h"
+
+namespace {
+
+using servertest::ServerScratch;
+
+const char kPrinterConfig[] =
+    "ppd device.ppd\n"
+    "discover found={first}/{second}/{value}\n"
+    "[printer Printer.Example]\n";
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class BiDiCtlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_.WriteFile("device.ppd", "*PPD-Adobe: \"4.3\"\n");
+    scratch_.UseConfig(kPrinterConfig);
+    library_ = scratch_.CopySim("libvxsim.so");
+    ppd_ = scratch_.dir() + "device.ppd";
+  }
+  void TearDown() override {
+    // Started servers are not our children: let them stop on idleness.
+    const std::u16string wide(library_.begin(), library_.end());
+    CBiDiShare share(kBiDiShareMappingGuid, wide.c_str());
+    for (int i = 0; i < 2000 && share.ServerCount() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(share.ServerCount(), 0u);
+  }
+
+  // Runs bidictl with \p arguments; standard error goes through a file.
+  ToolRun Bidictl(const std::vector<std::string>& arguments) const {
+    const std::string err = scratch_.dir() + "stderr";
+    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$BIDICTL_STDERR\"", BIDICTL_PATH};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    platform::SpawnOptions options;
+    options.pipe_stdout = true;
+    options.environment = scratch_.ServerEnvironment(20, 300);
+    options.environment.emplace_back("BIDICTL_STDERR", err);
+    options.environment.emplace_back("BIDI_LIBRARY", "");
+    ToolRun run;
+    auto process = platform::Process::Spawn("/bin/sh", shell, options);
+    if (!process) return run;
+    while (std::optional<std::string> line = process->ReadLine()) run.out += *line + "\n";
+    run.exit_code = process->Wait();
+    run.err = ReadFile(err);
+    return run;
+  }
+
+  // Whether \p json parses, by Python's own parser.
+  bool ValidJson(const std::string& json) const {
+    const std::string path = scratch_.WriteFile("out.json", json);
+    platform::SpawnOptions options;
+    options.pipe_stdout = true;  // the reformatted text is not wanted
+    auto process = platform::Process::Spawn("/usr/bin/python3", {"-m", "json.tool", path}, options);
+    if (!process) return false;
+    while (process->ReadLine()) {
+    }
+    return process->Wait() == 0;
+  }
+
+  std::vector<std::string> Session(std::vector<std::string> steps) const {
+    std::vector<std::string> arguments{"--library", library_, "session", ppd_, "Printer.Example"};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    return arguments;
+  }
+
+  ServerScratch scratch_;
+  std::string library_;
+  std::string ppd_;
+};
+
+// One line on standard error, naming the tool.
+void ExpectOneErrorLine(const ToolRun& run) {
+  EXPECT_TRUE(run.err.starts_with("bidictl: ")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(BiDiCtlTest, UsageErrorsExitTwoWithOneLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"--bogus", "open", "p", "a"},
+      {"--library"},
+      {"--library", library_, "open", "p"},
+      {"--library", library_, "open", "p", "a", "vp", "extra"},
+      {"open", "p", "a"},  // no library
+      {"--library", library_, "get", "features"},  // no printer
+      {"--library", library_, "--address", "a", "get"},
+      {"--library", library_, "--address", "a", "get", "features,bogus"},
+      {"--library", library_, "--address", "a", "request", "0x1ffffffff"},
+      {"--library", library_, "discover", "a", "b", "seven"},
+      {"--library", library_, "discover", "a", "b", "2147483648"},
+      {"--library", library_, "session", "p", "a"},
+      {"--library", library_, "session", "p", "a", "--"},
+      {"--library", library_, "session", "p", "a", "--", "get", "features", "--", "fly"},
+      {"--library", library_, "session", "p", "a", "--", "connected", "x", "y"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    ToolRun run = Bidictl(arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    ExpectOneErrorLine(run);
+  }
+  ToolRun help = Bidictl({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: bidictl")) << help.out;
+}
+
+TEST_F(BiDiCtlTest, SessionRunsEveryStepOnOneConnection) {
+  const std::string target = scratch_.dir() + "fetched.ppd";
+  ToolRun run = Bidictl(Session({"--", "request", "features", "--", "connected", "--", "connected",
+                             "PRINTER.EXAMPLE", "--", "startdiscover", "a", "b", "7", "--",
+                             "discover", "a", "b", "7", "--", "startgetppd", target, "--", "getppd",
+                             target}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "[request features]\n"
+                     "[connected]\nconnected\n"
+                     "[connected PRINTER.EXAMPLE]\nconnected\n"
+                     "[startdiscover a b 7]\nstarted\n"
+                     "[discover a b 7]\nfound=a/b/7\n"
+                     "[startgetppd " + target + "]\nstarted\n"
+                     "[getppd " + target + "]\nfetched\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(target), ReadFile(ppd_));
+  EXPECT_EQ(scratch_.CallsOf("VXServerConnect"), 1);
+}
+
+TEST_F(BiDiCtlTest, ZeroAnswersExitOneAndTheSessionGoesOn) {
+  ToolRun run = Bidictl(Session({"--", "get", "features", "--", "connected", "other", "--", "getppd",
+                             scratch_.dir() + "no/dir/x.ppd", "--", "connected"}));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "[get features]\n[connected other]\nnot connected\n[getppd " + scratch_.dir() +
+                         "no/dir/x.ppd]\n[connected]\nconnected\n");
+  EXPECT_NE(run.err.find("bidictl: get features: no settings"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bidictl: getppd "), std::string::npos) << run.err;
+
+  ToolRun single = Bidictl({"--library", library_, "--address", "192.0.2.250", "connected"});
+  EXPECT_EQ(single.exit_code, 1);
+  EXPECT_EQ(single.out, "not connected\n");
+}
+
+TEST_F(BiDiCtlTest, JsonParsesAndReportsMasks) {
+  // Quotes, backslashes and control characters reach the JSON through discovery.
+  ToolRun run = Bidictl({"--json", "--library", library_, "session", ppd_, "Printer.Example", "--", "get",
+                     "FEATURES,Email", "--", "get", "0x6", "--", "get", "2,4", "--", "connected", "--",
+                     "discover", "q\"b\\s\tt", "x", "-1"});
+  EXPECT_EQ(run.exit_code, 1);  // no settings yet
+  EXPECT_TRUE(ValidJson(run.out)) << run.out;
+  EXPECT_TRUE(run.out.starts_with("[{\"step\":\"get FEATURES,Email\",\"mask\":6,\"settings\":{}},"))
+      << run.out;
+  EXPECT_NE(run.out.find("{\"step\":\"get 0x6\",\"mask\":6,"), std::string::npos);
+  EXPECT_NE(run.out.find("{\"step\":\"get 2,4\",\"mask\":6,"), std::string::npos);
+  EXPECT_NE(run.out.find("\"result\":\"found=q\\\"b\\\\s\\u0009t/x/-1\"}]"), std::string::npos)
+      << run.out;
+
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--json", "--library", library_, "open", ppd_, "Printer.Example"},
+           {"--json", "--library", library_, "--address", "Printer.Example", "connected"},
+           {"--json", "--library", library_, "--endpoint", "nobody", "open", ppd_, "x"}}) {
+    ToolRun single = Bidictl(arguments);
+    EXPECT_TRUE(ValidJson(single.out)) << single.out;
+    EXPECT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 1) << single.out;
+  }
+}
+
+TEST_F(BiDiCtlTest, UnreachableServerAndFailedCallsHaveTheirOwnStatus) {
+  ToolRun absent = Bidictl({"--library", library_, "--server", scratch_.dir() + "no-server", "open", ppd_,
+                        "Printer.Example"});
+  EXPECT_EQ(absent.exit_code, 3);
+  ExpectOneErrorLine(absent);
+  EXPECT_NE(absent.err.find("server unreachable"), std::string::npos) << absent.err;
+  EXPECT_NE(absent.err.find("libvxsim:{01581BEB"), std::string::npos) << absent.err;
+
+  // A server of another interface refuses the binding: the call fails.
+  platform::SpawnOptions options;
+  options.pipe_stdout = true;
+  auto other = platform::Process::Spawn(RPC_TEST_SERVER_PATH, {"other-interface"}, options);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->ReadLine().value_or("").starts_with("ready"));
+  ToolRun refused = Bidictl({"--endpoint", "other-interface", "open", ppd_, "Printer.Example"});
+  EXPECT_EQ(refused.exit_code, 4);
+  ExpectOneErrorLine(refused);
+}
+
+}  // namespace
