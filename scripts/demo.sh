@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the optimised tree, compiles
-# the sample printer's PPD into its option model and cache file, then runs the
-# server against the simulated device library and talks to it over its RPC
-# endpoint.
+# the sample printer's PPD into its option model and cache file, then talks to
+# the server through bidictl, which starts it on the simulated device library:
+# the data sets the sample printer reports, a discovery and a PPD fetch.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$BIDI_ROOT"
@@ -11,11 +11,7 @@ bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bin=build/release
 
 work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 cp tests/fixtures/sim/printer.ppd tests/fixtures/sim/printer.conf "$work/"
 export BIDI_RUNTIME_DIR="$work/run"
@@ -28,25 +24,49 @@ echo "== the option model, read back from the cache file"
 "$bin/tools/bidi-ppd/bidi-ppd" dump "$work/printer.ppd" | head -40
 echo
 
-echo "== bidi-server on the simulated device library (idle stop shortened to 3 s for the demo)"
-BIDI_TEST_SWEEP_MS=500 BIDI_TEST_IDLE_MS=3000 \
-  "$bin/tools/bidi_server/bidi-server" "$bin/devices/sim/libvxsim.so" &
-server_pid=$!
-for _ in $(seq 50); do
-  [[ -S "$BIDI_RUNTIME_DIR/libvxsim:{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}" ]] && break
-  sleep 0.1
-done
-echo "serving on $BIDI_RUNTIME_DIR/libvxsim:{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}"
+# Servers that bidictl starts inherit this: idle stop shortened to 3 s.
+export BIDI_TEST_SWEEP_MS=500 BIDI_TEST_IDLE_MS=3000
+library="$bin/devices/sim/libvxsim.so"
+endpoint="$BIDI_RUNTIME_DIR/libvxsim:{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}"
+bidictl() { "$bin/tools/bidictl/bidictl" --library "$library" "$@"; }
+# Runs bidictl, showing its command line and a non-zero exit status.
+show() {
+  echo "\$ bidictl $*"
+  bidictl "$@" || echo "(exit status $?)"
+}
 
-echo "== a client opens the printer at 192.0.2.10 and connects it through the device library"
-"$bin/tests/server/server_test_client" 192.0.2.10 </dev/null
-echo "(the server printed 'Request to shutdown' when the client's connection was run down)"
+echo "== bidictl finds no server and starts bidi-server on the simulated device library"
+show open "$work/printer.ppd" 192.0.2.10
+echo "serving on $endpoint"
+echo
+
+echo "== one session on the printer at 192.0.2.10 (VP \"secure\"): connection, then each data set"
+show session "$work/printer.ppd" 192.0.2.10 secure -- connected -- connected 192.0.2.10 \
+  -- get features -- get defaults -- get email -- get vp1,vp2
+echo
+
+echo "== the same data sets as JSON"
+show --json session "$work/printer.ppd" 192.0.2.10 secure -- get features,email,defaults,vp1,vp2
+echo
+
+echo "== an unreachable printer opens, but does not connect"
+show --address 192.0.2.200 connected
+echo
+
+echo "== a discovery, then the printer's own PPD fetched to a file"
+show discover "" "" 0
+show --address 192.0.2.10 --ppd "$work/printer.ppd" getppd "$work/fetched.ppd"
+echo "the fetched file: $(wc -l <"$work/fetched.ppd") lines, $(grep -m1 '^\*ModelName' "$work/fetched.ppd")"
+echo
 
 echo "== a second server for the same library exits at once"
-"$bin/tools/bidi_server/bidi-server" "$bin/devices/sim/libvxsim.so"
+"$bin/tools/bidi_server/bidi-server" "$library"
 echo "second server exited with $?"
+echo
 
 echo "== with no client left, the server stops itself once idle"
-wait "$server_pid"
-echo "server exited with $?"
-server_pid=""
+for _ in $(seq 100); do
+  [[ -S "$endpoint" ]] || break
+  sleep 0.1
+done
+[[ -S "$endpoint" ]] && echo "server still serving" || echo "server stopped"
