@@ -40,21 +40,25 @@ static Status CallWithHandle(BiDiClient& client, const rpc::ContextHandle& handl
 }
 
 Result<std::int32_t> Printer::LongCall(Op op, std::vector<std::u16string_view> strings,
-                                       std::vector<std::int32_t> longs) {
-  Message out;
+                                       std::vector<std::int32_t> longs, Message& out) {
   if (Status status = CallWithHandle(*client_, handle_, op, strings, std::move(longs), out); !status)
     return status;
   if (out.longs.size() != 1) return Error::kBadAnswer;
   return out.longs[0];
 }
 
+Result<std::int32_t> Printer::LongCall(Op op, std::vector<std::u16string_view> strings,
+                                       std::vector<std::int32_t> longs) {
+  Message out;
+  return LongCall(op, std::move(strings), std::move(longs), out);
+}
+
 Result<std::u16string> Printer::ArrayCall(Op op, std::vector<std::u16string_view> strings,
                                           std::vector<std::int32_t> longs) {
   Message out;
-  if (Status status = CallWithHandle(*client_, handle_, op, strings, std::move(longs), out); !status)
-    return status;
-  if (out.longs.size() != 1) return Error::kBadAnswer;
-  if (out.longs[0] == 0) return Error::kAnsweredZero;
+  Result<std::int32_t> answer = LongCall(op, std::move(strings), std::move(longs), out);
+  if (!answer) return answer.status();
+  if (*answer == 0) return Error::kAnsweredZero;
   return out.array.value_or(std::u16string());
 }
 

@@ -12,6 +12,7 @@
 #include "client/client_status.h"
 #include "client/settings_text.h"
 #include "interface/bidi_interface.h"
+#include "interface/message.h"
 #include "rpc/context_handle.h"
 
 namespace bidi_client {
@@ -74,7 +75,10 @@ class Printer {
  private:
   friend class BiDiClient;
   Printer(BiDiClient& client, const rpc::ContextHandle& handle) : client_(&client), handle_(handle) {}
-  // A procedure that takes the handle, \p strings and \p longs and answers a long.
+  // A procedure that takes the handle, \p strings and \p longs and answers a
+  // long; \p out receives the whole answer.
+  Result<std::int32_t> LongCall(bidi_interface::Op op, std::vector<std::u16string_view> strings,
+                                std::vector<std::int32_t> longs, bidi_interface::Message& out);
   Result<std::int32_t> LongCall(bidi_interface::Op op, std::vector<std::u16string_view> strings,
                                 std::vector<std::int32_t> longs);
   // The same for the two procedures that also answer a counted array.

@@ -26,16 +26,6 @@ const char kPrinterConfig[] =
     "discover found={first}/{second}/{value}\n"
     "[printer Printer.Example]\n";
 
-// Polls \p done every 10 ms for up to 20 s.
-template <class Done>
-bool Eventually(Done done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class BiDiClientTest : public ::testing::Test {
@@ -49,7 +39,7 @@ class BiDiClientTest : public ::testing::Test {
   void TearDown() override {
     // Servers started on demand are not our children: let them stop on
     // idleness before the scratch directory goes.
-    EXPECT_TRUE(Eventually([this] { return share_->ServerCount() == 0; }));
+    EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
   }
 
   // Options that start a server stopping after \p idle_ms without calls.
@@ -59,6 +49,15 @@ class BiDiClientTest : public ::testing::Test {
     options.server_path = BIDI_SERVER_PATH;
     options.server_environment = scratch_.ServerEnvironment(20, idle_ms);
     return options;
+  }
+
+  // A server of our own, to read its output: one that stops 2 s after the
+  // last call, once it serves (else the client would start another).
+  platform::Process StartServer() {
+    share_->RefreshReferenceTick();
+    platform::Process server = scratch_.Start({library_}, 20, 2000);
+    EXPECT_TRUE(servertest::BiDiCaller().WaitUntilServing());
+    return server;
   }
 
   ServerScratch scratch_;
@@ -96,7 +95,7 @@ TEST_F(BiDiClientTest, OpensAgainAfterTheServerWentAway) {
   EXPECT_EQ(first->IsConnected().value(), true);
 
   // Nobody calls: the server stops although the printer is still open.
-  ASSERT_TRUE(Eventually([this] { return share_->ServerCount() == 0; }));
+  ASSERT_TRUE(servertest::WaitForServersToEnd(library_));
   EXPECT_EQ(first->IsConnected().error(), Error::kServerUnavailable);
 
   Result<Printer> second = client.Open(u"/x.ppd", u"Printer.Example");
@@ -108,8 +107,8 @@ TEST_F(BiDiClientTest, OpensAgainAfterTheServerWentAway) {
 }
 
 TEST_F(BiDiClientTest, ClientCountIsRaisedOnlyWhileKeepingAlive) {
-  auto keeper = std::make_unique<BiDiClient>(Options(100));
-  BiDiClient other(Options(100));
+  auto keeper = std::make_unique<BiDiClient>(Options(300));
+  BiDiClient other(Options(300));
   Result<Printer> printer = keeper->Open(u"/x.ppd", u"Printer.Example");
   ASSERT_TRUE(printer);
   ASSERT_TRUE(other.Open(u"/x.ppd", u"Printer.Example"));
@@ -124,7 +123,7 @@ TEST_F(BiDiClientTest, ClientCountIsRaisedOnlyWhileKeepingAlive) {
   EXPECT_EQ(share_->ClientCount(), 1u);
 
   // Many idle periods without a call: the count keeps the server.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(share_->ServerCount(), 1u);
   EXPECT_EQ(printer->IsConnected().value(), true);
 
@@ -132,7 +131,7 @@ TEST_F(BiDiClientTest, ClientCountIsRaisedOnlyWhileKeepingAlive) {
   printer = Error::kConnectionLost;
   keeper.reset();
   EXPECT_EQ(share_->ClientCount(), 0u);
-  EXPECT_TRUE(Eventually([this] { return share_->ServerCount() == 0; }));
+  EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
 }
 
 TEST_F(BiDiClientTest, EveryCallRefreshesTheReferenceTick) {
@@ -157,7 +156,7 @@ TEST_F(BiDiClientTest, EveryCallRefreshesTheReferenceTick) {
 }
 
 TEST_F(BiDiClientTest, EveryProcedureRoundTrips) {
-  platform::Process server = scratch_.Start({library_}, 20, 400);
+  platform::Process server = StartServer();
   BiDiClient client(Options());
   Result<Printer> printer = client.Open(Wide(scratch_.dir() + "device.ppd"), u"Printer.Example");
   ASSERT_TRUE(printer);
@@ -188,7 +187,7 @@ TEST_F(BiDiClientTest, EveryProcedureRoundTrips) {
 }
 
 TEST_F(BiDiClientTest, PrintersCloseWhenReplacedOrDestroyed) {
-  platform::Process server = scratch_.Start({library_}, 20, 400);
+  platform::Process server = StartServer();
   BiDiClient client(Options());
   {
     Result<Printer> a = client.Open(u"/x.ppd", u"Printer.Example");

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "interface/bidi_interface.h"
+#include "platform/code_page.h"
+#include "server/bidi_share.h"
 
 namespace servertest {
 
@@ -80,6 +82,15 @@ platform::Process ServerScratch::Start(const std::vector<std::string>& arguments
   auto process = platform::Process::Spawn(BIDI_SERVER_PATH, arguments, options);
   if (!process) ADD_FAILURE() << "cannot start " << BIDI_SERVER_PATH;
   return std::move(process).value();
+}
+
+bool WaitForServersToEnd(const std::string& library) {
+  platform::Result<std::u16string> wide = platform::NarrowToWide(platform::kUtf8CodePage, library);
+  if (!wide) return false;
+  CBiDiShare share(kBiDiShareMappingGuid, wide->c_str());
+  for (int i = 0; i < 2000 && share.ServerCount() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return share.ServerCount() == 0;
 }
 
 BiDiCaller::BiDiCaller(const std::string& endpoint)

@@ -58,6 +58,11 @@ class ServerScratch {
   std::string config_;
 };
 
+/// Waits up to 20 s until no server of \p library is counted in its share
+/// block; servers that clients started on demand are no children of ours.
+/// False when one still runs.
+bool WaitForServersToEnd(const std::string& library);
+
 /// A client of one server's endpoint.
 class BiDiCaller {
  public:

@@ -2,13 +2,10 @@
 // library: exit statuses, output formats, mask names and JSON that parses.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
-#include "server/bidi_share.h"
 #include "server_process.h"
 
 namespace {
@@ -41,11 +38,7 @@ class BiDiCtlTest : public ::testing::Test {
   }
   void TearDown() override {
     // Started servers are not our children: let them stop on idleness.
-    const std::u16string wide(library_.begin(), library_.end());
-    CBiDiShare share(kBiDiShareMappingGuid, wide.c_str());
-    for (int i = 0; i < 2000 && share.ServerCount() != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(share.ServerCount(), 0u);
+    EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
   }
 
   // Runs bidictl with \p arguments; standard error goes through a file.
