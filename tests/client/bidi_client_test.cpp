@@ -135,24 +135,28 @@ TEST_F(BiDiClientTest, ClientCountIsRaisedOnlyWhileKeepingAlive) {
 }
 
 TEST_F(BiDiClientTest, EveryCallRefreshesTheReferenceTick) {
-  BiDiClient client(Options());
+  // Idle stop after 60 s: ticks set 30 s back do not stop the server.
+  BiDiClient client(Options(60000));
   Result<Printer> printer = client.Open(u"/x.ppd", u"Printer.Example");
   ASSERT_TRUE(printer);
   auto block = platform::SharedBlock::Open(kSimEndpoint);
   ASSERT_TRUE(block);
-  const std::uint32_t old_tick = platform::TickCount() - 50000;
   const std::function<Status()> calls[] = {
       [&] { return printer->IsConnected().status(); },
       [&] { return printer->Request(kDataSetFeatures); },
       [&] { return printer->GetPPD(u"/nonexistent/dir/x.ppd"); },
   };
   for (const auto& call : calls) {
-    block->Store(2, old_tick);
+    block->Store(2, platform::TickCount() - 30000);
     const std::uint32_t before = platform::TickCount();
     (void)call();
+    // Unsigned differences: ticks wrap.
     EXPECT_LE(std::uint32_t(platform::TickCount() - block->Load(2)),
               std::uint32_t(platform::TickCount() - before));
   }
+  printer = Error::kConnectionLost;  // closed: the last call
+  // A tick older than the idle time stops the server at its next sweep.
+  block->Store(2, platform::TickCount() - 70000);
 }
 
 TEST_F(BiDiClientTest, EveryProcedureRoundTrips) {
