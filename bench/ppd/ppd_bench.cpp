@@ -2,6 +2,8 @@
 // same files in the same run. Prints, per file, our time over CUPS's time,
 // and the median of those ratios (below 1 means faster than CUPS).
 // Files: every n-th of the extracted Debian corpus (BIDI_PPD_CORPUS dir).
+// With --benchmark_repetitions=N the fastest of the N runs of each counts,
+// which steadies the figures on a shared machine.
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
 
@@ -48,12 +50,17 @@ void CupsParse(benchmark::State& state, const std::string& path) {
   }
 }
 
-// Keeps the processor time per iteration of every run besides printing it
-// (steadier than wall time on a shared machine).
+// Keeps the processor time per iteration of every benchmark besides printing
+// it (steadier than wall time on a shared machine): the least over its
+// repetitions, since load from elsewhere only ever adds time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+      auto [time, added] = times_.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+      if (!added) time->second = std::min(time->second, run.GetAdjustedCPUTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   const std::map<std::string, double>& times() const { return times_; }
@@ -61,6 +68,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 }  // namespace
 
@@ -72,8 +81,9 @@ int main(int argc, char** argv) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string id = std::to_string(i);
-    benchmark::RegisterBenchmark(("ours/" + id).c_str(), OurParse, files[i]);
-    benchmark::RegisterBenchmark(("cups/" + id).c_str(), CupsParse, files[i]);
+    // "min" also reaches the ratios when only aggregates are reported.
+    benchmark::RegisterBenchmark(("ours/" + id).c_str(), OurParse, files[i])->ComputeStatistics("min", Least);
+    benchmark::RegisterBenchmark(("cups/" + id).c_str(), CupsParse, files[i])->ComputeStatistics("min", Least);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -20,11 +20,19 @@ CPPDEntry* EntryBuilder::Find(std::int32_t list, std::u16string_view name) const
 }
 
 CPPDEntry& EntryBuilder::FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type) {
-  if (CPPDEntry* entry = Find(list, name)) return *entry;
-  auto& entries = lists_[static_cast<std::size_t>(list)];
-  entries.push_back(std::make_unique<CPPDEntry>(type, name));
-  index_[static_cast<std::size_t>(list)].emplace(entries.back()->strName, entries.back().get());
-  return *entries.back();
+  // Statements come in runs for one entry (constraints, page sizes): the
+  // entry of the last lookup is tried before the index.
+  if (last_ != nullptr && last_list_ == list && last_->strName == name) return *last_;
+  CPPDEntry* entry = Find(list, name);
+  if (entry == nullptr) {
+    auto& entries = lists_[static_cast<std::size_t>(list)];
+    entries.push_back(std::make_unique<CPPDEntry>(type, name));
+    entry = entries.back().get();
+    index_[static_cast<std::size_t>(list)].emplace(entry->strName, entry);
+  }
+  last_ = entry;
+  last_list_ = list;
+  return *entry;
 }
 
 void EntryBuilder::SelectGroup(std::u16string_view name) {

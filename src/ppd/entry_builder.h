@@ -57,6 +57,8 @@ class EntryBuilder {
   std::array<NameIndex, kEntryListCount> index_;
   std::int32_t current_list_ = 1;
   CPPDEntry* open_ui_ = nullptr;
+  CPPDEntry* last_ = nullptr;  // the entry FindOrAppend gave last, on list last_list_
+  std::int32_t last_list_ = 0;
 };
 
 }  // namespace PPDParser::detail
