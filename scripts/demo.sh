@@ -31,7 +31,7 @@ endpoint="$BIDI_RUNTIME_DIR/libvxsim:{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}"
 bidictl() { "$bin/tools/bidictl/bidictl" --library "$library" "$@"; }
 # Runs bidictl, showing its command line and a non-zero exit status.
 show() {
-  echo "\$ bidictl $*"
+  echo "\$ bidictl $(printf '%q ' "$@")"
   bidictl "$@" || echo "(exit status $?)"
 }
 
@@ -40,13 +40,20 @@ show open "$work/printer.ppd" 192.0.2.10
 echo "serving on $endpoint"
 echo
 
-echo "== one session on the printer at 192.0.2.10 (VP \"secure\"): connection, then each data set"
+echo "== one session on the printer at 192.0.2.10, VP \"secure\": the device's features and"
+echo "   installables, its defaults, e-mail readiness and the two VP attribute lists"
 show session "$work/printer.ppd" 192.0.2.10 secure -- connected -- connected 192.0.2.10 \
-  -- get features -- get defaults -- get email -- get vp1,vp2
+  -- get features -- get defaults -- get email -- get vp1 -- get vp2
 echo
 
-echo "== the same data sets as JSON"
-show --json session "$work/printer.ppd" 192.0.2.10 secure -- get features,email,defaults,vp1,vp2
+echo "== the second printer (192.0.2.11) is not ready for e-mail notification"
+show --address 192.0.2.11 --ppd "$work/printer.ppd" get email
+echo
+
+echo "== defaults and e-mail readiness as JSON"
+echo "\$ bidictl --json --address 192.0.2.10 --ppd $work/printer.ppd get defaults,email | python3 -m json.tool"
+bidictl --json --address 192.0.2.10 --ppd "$work/printer.ppd" get defaults,email | python3 -m json.tool \
+  || echo "(exit status $?)"
 echo
 
 echo "== an unreachable printer opens, but does not connect"

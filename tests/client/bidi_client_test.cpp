@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -188,6 +190,36 @@ TEST_F(BiDiClientTest, EveryProcedureRoundTrips) {
   EXPECT_TRUE(printer->Close());  // nothing left to close
   EXPECT_EQ(printer->IsConnected().error(), Error::kInvalidArgument);
   EXPECT_EQ(server.Wait(), 0);
+}
+
+TEST_F(BiDiClientTest, GetDataAnswersWithTheSettingsOfItsDataSets) {
+  scratch_.UseConfig(
+      "[printer Printer.Example]\nemail yes\nfeature Page Size = Letter\n"
+      "feature No Such Key = x\ninstallable Hard Disk = True\ndefault Media Type = Thick\n");
+  const std::string ppd = scratch_.dir() + "sample.ppd";
+  std::filesystem::copy_file(std::string(std::getenv("BIDI_SOURCE_DIR")) + "/tests/fixtures/sim/printer.ppd",
+                             ppd);
+  BiDiClient client(Options());
+  Result<Printer> printer = client.Open(Wide(ppd), u"Printer.Example");
+  ASSERT_TRUE(printer);
+
+  Result<std::vector<Setting>> features = printer->GetData(kDataSetFeatures);
+  ASSERT_TRUE(features) << features.status().Message();
+  std::sort(features->begin(), features->end(),
+            [](const Setting& a, const Setting& b) { return a.key < b.key; });
+  EXPECT_EQ(*features, (std::vector<Setting>{{u"*HardDisk", u"True"}, {u"*PageSize", u"Letter"}}));
+  // The text as sent: blocks, then the final NUL, counted.
+  Result<std::u16string> text = printer->GetDataText(kDataSetFeatures);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->size(), std::u16string(u"*HardDisk\0True\0\0*PageSize\0Letter\0\0\0"s).size());
+  EXPECT_TRUE(text->ends_with(u"\0\0\0"s));
+
+  EXPECT_EQ(printer->GetData(kDataSetEMail).value(),
+            (std::vector<Setting>{{u"*BIDI_EmailReady", u"Yes"}}));
+  Result<std::vector<Setting>> defaults = printer->GetData(kDataSetDefaults);
+  ASSERT_TRUE(defaults);
+  EXPECT_NE(std::find(defaults->begin(), defaults->end(), Setting{u"*MediaType", u"Thick"}),
+            defaults->end());
 }
 
 TEST_F(BiDiClientTest, PrintersCloseWhenReplacedOrDestroyed) {

@@ -2,6 +2,7 @@
 // library: exit statuses, output formats, mask names and JSON that parses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,35 @@ TEST_F(BiDiCtlTest, SessionRunsEveryStepOnOneConnection) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile(target), ReadFile(ppd_));
   EXPECT_EQ(scratch_.CallsOf("VXServerConnect"), 1);
+}
+
+TEST_F(BiDiCtlTest, GetPrintsOneKeyValueLinePerSetting) {
+  scratch_.UseConfig(
+      "[printer Printer.Example]\nemail yes\nfeature Page Size = Letter\n"
+      "installable Hard Disk = True\n");
+  const std::string ppd = scratch_.dir() + "sample.ppd";
+  std::filesystem::copy_file(std::string(std::getenv("BIDI_SOURCE_DIR")) + "/tests/fixtures/sim/printer.ppd",
+                             ppd);
+  const std::vector<std::string> get{"--library", library_, "--address", "Printer.Example", "--ppd",
+                                     ppd, "get"};
+  std::vector<std::string> text = get;
+  text.push_back("features");
+  ToolRun run = Bidictl(text);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Settings come in key-slot order, which the option model decides.
+  EXPECT_TRUE(run.out == "*HardDisk=True\n*PageSize=Letter\n" ||
+              run.out == "*PageSize=Letter\n*HardDisk=True\n")
+      << run.out;
+
+  std::vector<std::string> json{"--json"};
+  json.insert(json.end(), get.begin(), get.end());
+  json.push_back("email,features");
+  ToolRun json_run = Bidictl(json);
+  EXPECT_EQ(json_run.exit_code, 0) << json_run.err;
+  EXPECT_TRUE(ValidJson(json_run.out)) << json_run.out;
+  for (const char* member : {"\"*BIDI_EmailReady\":\"Yes\"", "\"*PageSize\":\"Letter\"",
+                             "\"*HardDisk\":\"True\"", "\"mask\":6"})
+    EXPECT_NE(json_run.out.find(member), std::string::npos) << member << " in " << json_run.out;
 }
 
 TEST_F(BiDiCtlTest, ZeroAnswersExitOneAndTheSessionGoesOn) {
