@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -196,9 +195,7 @@ TEST_F(BiDiClientTest, GetDataAnswersWithTheSettingsOfItsDataSets) {
   scratch_.UseConfig(
       "[printer Printer.Example]\nemail yes\nfeature Page Size = Letter\n"
       "feature No Such Key = x\ninstallable Hard Disk = True\ndefault Media Type = Thick\n");
-  const std::string ppd = scratch_.dir() + "sample.ppd";
-  std::filesystem::copy_file(std::string(std::getenv("BIDI_SOURCE_DIR")) + "/tests/fixtures/sim/printer.ppd",
-                             ppd);
+  const std::string ppd = scratch_.CopyFixture("tests/fixtures/sim/printer.ppd", "sample.ppd");
   BiDiClient client(Options());
   Result<Printer> printer = client.Open(Wide(ppd), u"Printer.Example");
   ASSERT_TRUE(printer);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,15 @@ std::string ServerScratch::WriteFile(const std::string& name, const std::string&
   std::string path = dir_ + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+std::string ServerScratch::CopyFixture(const std::string& fixture, const std::string& name) const {
+  const char* source = std::getenv("BIDI_SOURCE_DIR");
+  std::error_code error;
+  std::filesystem::copy_file(std::string(source != nullptr ? source : ".") + "/" + fixture, dir_ + name,
+                             error);
+  if (error) ADD_FAILURE() << "cannot copy " << fixture;
+  return dir_ + name;
 }
 
 std::string ServerScratch::CopySim(const std::string& relative) const {

@@ -33,6 +33,9 @@ class ServerScratch {
   const std::string& dir() const { return dir_; }
   /// Writes \p text to dir()/\p name and returns the path.
   std::string WriteFile(const std::string& name, const std::string& text) const;
+  /// Copies the source tree's \p fixture (e.g. "tests/fixtures/sim/printer.ppd")
+  /// to dir()/\p name and returns the path.
+  std::string CopyFixture(const std::string& fixture, const std::string& name) const;
   /// Copies libvxsim.so to dir()/\p relative (directories made) and returns the path.
   std::string CopySim(const std::string& relative) const;
   /// The simulator's configuration for children, with "log" added.

@@ -2,7 +2,6 @@
 // library: exit statuses, output formats, mask names and JSON that parses.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,9 +144,7 @@ TEST_F(BiDiCtlTest, GetPrintsOneKeyValueLinePerSetting) {
   scratch_.UseConfig(
       "[printer Printer.Example]\nemail yes\nfeature Page Size = Letter\n"
       "installable Hard Disk = True\n");
-  const std::string ppd = scratch_.dir() + "sample.ppd";
-  std::filesystem::copy_file(std::string(std::getenv("BIDI_SOURCE_DIR")) + "/tests/fixtures/sim/printer.ppd",
-                             ppd);
+  const std::string ppd = scratch_.CopyFixture("tests/fixtures/sim/printer.ppd", "sample.ppd");
   const std::vector<std::string> get{"--library", library_, "--address", "Printer.Example", "--ppd",
                                      ppd, "get"};
   std::vector<std::string> text = get;
