@@ -51,22 +51,38 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
-ShutdownLines::ShutdownLines(platform::Process& server) : server_(server) {
+HeldServer::HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_port)
+    : scratch_(scratch), library_(scratch.CopySim("libvxsim.so")) {
+  share_ = std::make_unique<CBiDiShare>(kBiDiShareMappingGuid, Wide(library_).c_str());
+  share_->IncrementClientCount();
+  // The child inherits the variable; ServerScratch sets the others.
+  if (tcp_port != 0) setenv("BIDI_TCP_PORT", std::to_string(tcp_port).c_str(), 1);
+  process_.emplace(scratch_.Start({library_}, 20, 200));
+  unsetenv("BIDI_TCP_PORT");
   reader_ = std::thread([this] {
-    while (auto line = server_.ReadLine())
-      if (*line == "Request to shutdown") ++count_;
+    while (auto line = process_->ReadLine())
+      if (*line == "Request to shutdown") ++shutdowns_;
   });
+  serving_ = servertest::BiDiCaller().WaitUntilServing();
 }
 
-ShutdownLines::~ShutdownLines() {
+HeldServer::~HeldServer() {
   if (!reader_.joinable()) return;
-  server_.Kill();
+  process_->Kill();
   reader_.join();
 }
 
-int ShutdownLines::Count() {
-  if (reader_.joinable()) reader_.join();
-  return count_;
+bool HeldServer::AllDisconnected() const {
+  return WaitFor([this] {
+    return scratch_.CallsOf("VXServerDisconnect") == scratch_.CallsOf("VXServerConnect");
+  });
+}
+
+int HeldServer::Stop() {
+  share_->DecrementClientCount();
+  int status = process_->Wait();
+  reader_.join();
+  return status;
 }
 
 }  // namespace e2e

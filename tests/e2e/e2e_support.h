@@ -1,15 +1,20 @@
 // Helpers of the end-to-end tests: fixtures, a free loopback port, Python
-// clients run as processes, polling, and the server's shutdown lines.
+// clients run as processes, polling, and a server child the test stops.
 #ifndef TESTS_E2E_E2E_SUPPORT_H
 #define TESTS_E2E_E2E_SUPPORT_H
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process.h"
+#include "server/bidi_share.h"
+#include "server_process.h"
 
 namespace e2e {
 
@@ -24,22 +29,40 @@ int RunPython(const std::string& script, const std::vector<std::string>& argumen
 /// Polls \p done until it holds (true) or about 60 s passed (false).
 bool WaitFor(const std::function<bool()>& done);
 
-/// Reads a server's standard output on a thread of its own, so that the
-/// server never blocks on a full pipe, and counts "Request to shutdown"
-/// lines (one per closed or run-down connection).
-class ShutdownLines {
+/// A bidi-server child on a private copy of the simulator in \p scratch,
+/// which the test keeps from stopping on idleness (by holding a client count
+/// in the share block) until Stop. Its standard output is read on a thread of
+/// its own, so that the server never blocks on a full pipe, and its
+/// "Request to shutdown" lines (one per closed or run-down connection) are
+/// counted.
+class HeldServer {
  public:
-  explicit ShutdownLines(platform::Process& server);
-  /// Kills the server if it still runs, so that the reader ends.
-  ~ShutdownLines();
-  ShutdownLines(const ShutdownLines&) = delete;
-  ShutdownLines& operator=(const ShutdownLines&) = delete;
-  /// The count once the server ended (waits for the end of its output).
-  int Count();
+  /// Starts the server and waits until it serves; with \p tcp_port it also
+  /// listens on that loopback port.
+  explicit HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_port = 0);
+  /// Kills the server if it still runs.
+  ~HeldServer();
+  HeldServer(const HeldServer&) = delete;
+  HeldServer& operator=(const HeldServer&) = delete;
+
+  bool serving() const { return serving_; }
+  const std::string& library() const { return library_; }
+  /// Shutdown lines read so far.
+  int Shutdowns() const { return shutdowns_; }
+  /// Whether every device connected so far is disconnected again, polling
+  /// for a while (the watchdog's sweep disconnects closed connections).
+  bool AllDisconnected() const;
+  /// Lets the server stop on idleness; its exit status (0 also means no
+  /// leak was found at exit in sanitizer builds).
+  int Stop();
 
  private:
-  platform::Process& server_;
-  int count_ = 0;
+  servertest::ServerScratch& scratch_;
+  std::string library_;
+  std::unique_ptr<CBiDiShare> share_;
+  std::optional<platform::Process> process_;
+  bool serving_ = false;
+  std::atomic<int> shutdowns_{0};
   std::thread reader_;
 };
 
