@@ -1,5 +1,6 @@
 // A configuration's entry blocks read into key settings and options, and
 // the value blocks written from those settings.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -7,6 +8,22 @@
 #include "config/cfg_settings.h"
 #include "keysettings/key_setting_factory.h"
 #include "ppd/entry_record.h"
+
+// True when every text \p setting and \p options name is in a soup of
+// \p count strings (-1 naming none, besides for the key): a record naming
+// another slot came with another soup, or was damaged.
+static bool NamesOnlySoupTexts(const CKeySetting& setting, const std::vector<COptData>& options,
+                               SoupSlotID translation, SoupSlotID attributes, uint32_t count) {
+  const auto in_soup = [count](SoupSlotID slot) { return slot >= -1 && slot < static_cast<int64_t>(count); };
+  if (setting.GetKeySlot() < 0 || !in_soup(setting.GetKeySlot()) || !in_soup(setting.GetValueSlot()) ||
+      !in_soup(translation) || !in_soup(attributes)) {
+    return false;
+  }
+  return std::all_of(options.begin(), options.end(), [&](const COptData& option) {
+    return in_soup(option.GetSlot()) && in_soup(option.GetTranslationSlot()) && in_soup(option.GetValueSlot()) &&
+           in_soup(option.GetAttributeListSlot());
+  });
+}
 
 int CfgSettings::ApplyKeyBlock(uint32_t slot, KVCache* cache, OptionForest* forest) {
   if (!IsValid() || slot >= kFirstValueSlot || !blocks_.IsPresent(slot)) return 0;
@@ -18,12 +35,17 @@ int CfgSettings::ApplyKeyBlock(uint32_t slot, KVCache* cache, OptionForest* fore
     const std::unique_ptr<CKeyBaseSetting> setting = CreateKeySetting(&soup_, &*record);
     if (setting == nullptr) continue;
     const SoupSlotID key = setting->GetKeySlot();
+    const SoupSlotID translation = record->DisplayId() < 0 ? key : SoupSlotID(record->DisplayId());
+    std::vector<COptData> options;
+    setting->GetOptionList(&*record, options);
+    // Settings naming texts the soup lacks would be a model half made of
+    // nothing: the block is not used.
+    if (!NamesOnlySoupTexts(*setting, options, translation, record->AttributeListId(), soup_.GetCount())) {
+      return 0;
+    }
     if (cache != nullptr) cache->Set(setting.get(), false);
     if (forest != nullptr) {
-      const SoupSlotID translation = record->DisplayId() < 0 ? key : SoupSlotID(record->DisplayId());
       forest->SetKeyData(key, CKeyData(key, translation, record->AttributeListId()));
-      std::vector<COptData> options;
-      setting->GetOptionList(&*record, options);
       forest->AddOptions(key, options);
     }
   }

@@ -69,7 +69,9 @@ class CfgSettings {
   /// and options, in \p forest (each may be null). Records that are cut
   /// short are skipped.
   /// \return 1 when the slot was present and its block checked out; 0 for
-  ///   other slots, an absent slot or a block whose header does not check out
+  ///   other slots, an absent slot, a block whose header does not check out
+  ///   or one with a record naming a text the soup does not hold (the
+  ///   records before it stay applied)
   int ApplyKeyBlock(uint32_t slot, KVCache* cache, OptionForest* forest);
   /// Empties the own cache and forest, then ApplyKeyBlock of each of
   /// \p slots into them (all are attempted).

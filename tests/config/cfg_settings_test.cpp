@@ -136,13 +136,23 @@ TEST_F(CfgSettingsTest, ACorruptCacheFileIsRebuiltFromThePpd) {
   const std::vector<uint8_t> good = dir_.Read("X.PBJ");
   const CacheSlotPlace soup_place = CacheHeader::Parse(std::span(good).first(kCacheHeaderSize))->GetPlace(10);
   const CacheSlotPlace entry_place = CacheHeader::Parse(std::span(good).first(kCacheHeaderSize))->GetPlace(3);
+  // The first record of slot 3: its offset follows the block header, its
+  // name id is 4 bytes into it.
+  const uint8_t* entry_block = good.data() + entry_place.offset;
+  const uint32_t first_record = entry_place.offset + LoadLE32(entry_block + LoadLE32(entry_block + 2));
   struct Case {
     const char* what;
     uint32_t at;
+    std::vector<uint8_t> bytes;
   };
-  for (const Case& c : {Case{"soup blob", soup_place.offset}, Case{"entry block", entry_place.offset + 6}}) {
+  const Case cases[] = {
+      {"soup blob", soup_place.offset, {0xf0, 0xff, 0xff, 0xff}},
+      {"entry block", entry_place.offset + 6, {0xf0, 0xff, 0xff, 0xff}},
+      {"record naming a slot past the soup", first_record + 4, {0x00, 0x70}},
+  };
+  for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
-    StoreLE32(bad.data() + c.at, 0xfffffff0);
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + c.at);
     dir_.WriteBytes("X.PBJ", bad);
     std::unique_ptr<CfgSettings> configuration = Make();
     KVCache* settings = configuration->GetSettings();
