@@ -23,11 +23,13 @@ class BiDiClient;
 /// calls of one handle one at a time anyway); distinct Printers may be used
 /// on distinct threads. Must not outlive the BiDiClient that opened it.
 ///
-/// Every method fails with kConnectionLost once the server does not know
-/// the handle (it ended or restarted; open the printer again), with
-/// kInvalidArgument after Close or for a text holding a NUL, and with
-/// kCallFailed or kBadAnswer as BiDiClient describes. Calls refresh the share
-/// block's reference tick; they never start a server.
+/// Every method fails with kServerUnavailable when no server answers (the
+/// server ended, taking the connection with it), with kConnectionLost when
+/// the server answering does not know the handle (it restarted; open the
+/// printer again), with kInvalidArgument after Close or for a text holding a
+/// NUL, and with kCallFailed or kBadAnswer as BiDiClient describes. Paths
+/// are used by the server as given: pass absolute ones. Calls refresh the
+/// share block's reference tick; they never start a server.
 class Printer {
  public:
   Printer(Printer&& other) noexcept;
