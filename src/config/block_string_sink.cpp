@@ -5,8 +5,6 @@
 int16_t InternBlockString(void* sink, std::u16string_view text) {
   auto* target = static_cast<BlockStringSink*>(sink);
   if (target == nullptr || target->soup == nullptr || text.empty()) return -1;
-  const auto known = target->known.find(text);
-  if (known != target->known.end()) return known->second;
   target->scratch.assign(text);
   const int32_t slot = target->soup->Intern(target->scratch.c_str());
   if (slot < 0) return -1;
@@ -14,6 +12,5 @@ int16_t InternBlockString(void* sink, std::u16string_view text) {
     target->overflow = true;
     return -1;
   }
-  target->known.emplace(target->soup->GetString(slot), static_cast<int16_t>(slot));
   return static_cast<int16_t>(slot);
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 class CBaseSoup;
 
@@ -19,19 +18,15 @@ struct BlockStringSink {
   CBaseSoup* soup = nullptr;
   /// Set once a text needed a slot that 16 bits cannot hold.
   bool overflow = false;
-  /// Ids already given, keyed by the soup's own copies of the texts (which
-  /// stay put while the soup is not cleared): the writers name the same
-  /// few texts over and over.
-  std::unordered_map<std::u16string_view, int16_t> known;
-  /// The text being interned, NUL-terminated.
+  /// The text being interned, NUL-terminated (kept to save an allocation
+  /// per text).
   std::u16string scratch;
 };
 
 /// The id of \p text in the sink's soup, interning it: -1 for a null sink or
 /// soup, an empty text, a failed intern, or a slot of kMaxBlockSoupStrings
 /// or more (which also sets the sink's overflow flag, so the load that asked
-/// fails rather than storing a cut slot). A PPDParser::StringCallback. The
-/// soup must not be cleared while the sink is in use.
+/// fails rather than storing a cut slot). A PPDParser::StringCallback.
 int16_t InternBlockString(void* sink, std::u16string_view text);
 
 #endif  // BIDI_CONFIG_BLOCK_STRING_SINK_H

@@ -1,10 +1,12 @@
 #include "config/cache_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/path.h"
@@ -46,17 +48,13 @@ std::optional<CacheHeader> CacheFile::ReadCurrentHeader() {
   return header;
 }
 
-// Proves the file holds the slot's last byte before allocating, so a
+// Proves the file holds the range's last byte before allocating, so a
 // directory announcing more than the file holds costs no memory.
-bool CacheFile::ReadSlot(const CacheSlotPlace& place, uint32_t slot, BlockSlots& slots) {
+bool CacheFile::ReadRange(uint32_t offset, uint32_t size, std::vector<uint8_t>& bytes) {
   uint8_t last = 0;
-  if (!plugin_->Seek(place.offset + place.size - 1) || plugin_->Read(&last, 1) != 1) return false;
-  if (!slots.Alloc(slot, place.size)) return false;
-  if (plugin_->Seek(place.offset) && plugin_->Read(slots.Get(slot).data(), place.size) == place.size) {
-    return true;
-  }
-  slots.Free(slot);
-  return false;
+  if (size == 0 || !plugin_->Seek(offset + size - 1) || plugin_->Read(&last, 1) != 1) return false;
+  bytes.resize(size);
+  return plugin_->Seek(offset) && plugin_->Read(bytes.data(), size) == size;
 }
 
 static bool AnyPresent(const BlockSlots& slots) {
@@ -78,13 +76,25 @@ bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) 
   // than the earlier slots' (rewritten meanwhile), nor on top of blocks
   // built from the PPD and never saved.
   if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return false;
-  bool all = true;
+  // The wanted slots lie in one stretch of the file: one read for them all.
+  std::vector<CacheSlotPlace> places;
+  uint32_t begin = UINT32_MAX;
+  uint32_t end = 0;
   for (uint32_t slot : wanted) {
-    const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
-    if (place.size == 0 || !ReadSlot(place, slot, slots)) {
+    places.push_back(slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{});
+    if (places.back().size == 0) continue;
+    begin = std::min(begin, places.back().offset);
+    end = std::max(end, places.back().offset + places.back().size);
+  }
+  std::vector<uint8_t> bytes;
+  if (end == 0 || !ReadRange(begin, end - begin, bytes)) return false;
+  bool all = true;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (places[i].size == 0 || !slots.Alloc(wanted[i], places[i].size)) {
       all = false;
       continue;
     }
+    std::copy_n(bytes.begin() + (places[i].offset - begin), places[i].size, slots.Get(wanted[i]).begin());
     if (!header_) header_ = header;
   }
   return all;
@@ -103,11 +113,14 @@ static std::string TemporaryName(const std::string& path) {
 static bool WriteTo(const std::string& path, const CacheHeader& header, const BlockSlots& slots) {
   platform::Result<platform::File> file = platform::File::Open(path, platform::FileMode::kCreateWrite);
   if (!file.ok()) return false;
-  if (!file->Write(std::as_bytes(std::span(header.Bytes()))).ok()) return false;
+  // The whole file in one write.
+  std::vector<uint8_t> bytes(header.Bytes().begin(), header.Bytes().end());
+  bytes.reserve(header.GetTotalLength());
   for (uint32_t slot = 0; slot < kBlockSlotCount; ++slot) {
-    if (!file->Write(std::as_bytes(slots.Get(slot))).ok()) return false;
+    const std::span<const uint8_t> block = slots.Get(slot);
+    bytes.insert(bytes.end(), block.begin(), block.end());
   }
-  return true;
+  return file->Write(std::as_bytes(std::span(bytes))).ok();
 }
 
 bool CacheFile::Save(const BlockSlots& slots, const CacheIdentity& identity) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "config/block_slots.h"
 #include "config/cache_header.h"
@@ -58,7 +59,7 @@ class CacheFile {
 
  private:
   std::optional<CacheHeader> ReadCurrentHeader();
-  bool ReadSlot(const CacheSlotPlace& place, uint32_t slot, BlockSlots& slots);
+  bool ReadRange(uint32_t offset, uint32_t size, std::vector<uint8_t>& bytes);
 
   PPDParser::CFileIOPlugIn* plugin_;
   std::u16string ppd_path_;
