@@ -30,7 +30,7 @@ class ClientRobustnessTest : public ::testing::Test {
   // Serves \p config with the data-set PPD in the scratch directory.
   void Serve(const std::string& config) {
     scratch_.UseConfig(config);
-    ppd_ = Wide(scratch_.WriteFile("printer.ppd", ReadFixture("datasets/printer.ppd")));
+    ppd_ = Wide(scratch_.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd"));
     server_.emplace(scratch_);
     ASSERT_TRUE(server_->serving());
   }

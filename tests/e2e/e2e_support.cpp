@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/socket.h"
 
@@ -16,13 +14,6 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 static std::string SourceDir() {
   const char* source = std::getenv("BIDI_SOURCE_DIR");
   return source ? source : ".";
-}
-
-std::string ReadFixture(const std::string& relative) {
-  std::ifstream file(SourceDir() + "/tests/fixtures/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::uint16_t FreeLoopbackPort() {

@@ -1,4 +1,4 @@
-// Helpers of the end-to-end tests: fixtures, a free loopback port, Python
+// Helpers of the end-to-end tests: a free loopback port, Python
 // clients run as processes, polling, and a server child the test stops.
 #ifndef TESTS_E2E_E2E_SUPPORT_H
 #define TESTS_E2E_E2E_SUPPORT_H
@@ -19,8 +19,6 @@
 namespace e2e {
 
 std::u16string Wide(const std::string& text);
-/// tests/fixtures/\p relative of the source tree.
-std::string ReadFixture(const std::string& relative);
 /// A loopback TCP port that was free a moment ago; 0 when none was found.
 std::uint16_t FreeLoopbackPort();
 /// Runs tests/e2e/\p script with Debian's python3, echoing its output; its

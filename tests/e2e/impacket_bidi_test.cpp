@@ -22,7 +22,7 @@ const char kConfig[] =
 TEST(ImpacketBiDiTest, ThreadsFaultsAndACleanStop) {
   servertest::ServerScratch scratch;
   scratch.UseConfig(kConfig);
-  std::string ppd = scratch.WriteFile("printer.ppd", ReadFixture("datasets/printer.ppd"));
+  std::string ppd = scratch.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd");
   std::uint16_t port = FreeLoopbackPort();
   ASSERT_NE(port, 0);
   HeldServer server(scratch, port);
