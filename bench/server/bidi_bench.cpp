@@ -9,6 +9,7 @@
 // Prints the ratios against the raw round trips at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -216,21 +217,29 @@ void BM_ServerMemory(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RawRoundTrip)->UseRealTime();
-BENCHMARK(BM_GetDataText)->UseRealTime();
-BENCHMARK(BM_GetDataParsed)->UseRealTime();
-BENCHMARK(BM_RawRoundTrip)->Threads(20)->UseRealTime();
-BENCHMARK(BM_GetDataText)->Threads(20)->UseRealTime();
+// Repeated, and the fastest repetition used for the ratios: the machine is
+// shared and noisy.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_RawRoundTrip)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_GetDataText)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_GetDataParsed)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_RawRoundTrip)->Threads(20)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_GetDataText)->Threads(20)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_ServerMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each run's real time per iteration to print the ratios.
+// Keeps each benchmark's fastest repetition to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.run_name.str();
+      if (auto at = name.find("/repeats:"); at != std::string::npos)
+        name.erase(at, name.find('/', at + 1) - at);
+      auto time = times_.try_emplace(name, run.GetAdjustedRealTime()).first;
+      time->second = std::min(time->second, run.GetAdjustedRealTime());
       auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second;
+      if (rate != run.counters.end()) rates_[name] = std::max(rates_[name], double(rate->second));
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -1,6 +1,7 @@
 // A connection's device data: recording what a fetch produced, collecting
 // the settings of a mask, and writing them out as the settings text that
 // BiDiGetData returns.
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -38,31 +39,47 @@ int CBiDiConnection::CollectSettings(std::uint32_t mask, KVCache* output) {
 // 32-bit number.
 static constexpr std::uint64_t kMaxExportUnits = std::numeric_limits<std::int32_t>::max() - 1;
 
-// Sum of the units each setting's text takes; kMaxExportUnits + 1 when the
-// sum passes the limit.
-static std::uint64_t TextUnits(const KVCache& settings, CBaseSoup* soup) {
-  std::uint64_t total = 0;
-  for (const auto& [slot, setting] : settings) {
-    if (setting.GetSetting() != nullptr) total += setting.GetSetting()->GetText(soup, nullptr, 0);
-    if (total > kMaxExportUnits) return kMaxExportUnits + 1;
-  }
-  return total;
+// The text buffer starts at this many units per setting, enough for most,
+// so that each setting is usually asked for its text once.
+static constexpr std::uint64_t kUnitsPerSetting = 48;
+
+// A buffer for \p units units and a final NUL holding the first \p used of
+// \p old; null when memory runs out.
+static std::unique_ptr<char16_t[]> Grown(const char16_t* old, std::uint64_t used, std::uint64_t units) {
+  std::unique_ptr<char16_t[]> grown(new (std::nothrow) char16_t[units + 1]);
+  if (grown && used != 0) std::copy(old, old + used, grown.get());
+  return grown;
 }
 
-// Writes each setting's text into \p buffer (capacity \p units) and a final
-// NUL after them; gives the units written before that NUL.
-static std::uint32_t WriteTexts(const KVCache& settings, CBaseSoup* soup, char16_t* buffer,
-                                std::uint32_t units) {
-  std::uint32_t used = 0;
+// Each setting's text followed by a final NUL, in one pass; \p used receives
+// the units before that NUL. Null when there is no text, the texts pass
+// kMaxExportUnits or memory runs out.
+static std::unique_ptr<char16_t[]> WriteTexts(const KVCache& settings, CBaseSoup* soup,
+                                              std::uint64_t& used) {
+  used = 0;
+  std::uint64_t capacity = std::min(settings.size() * kUnitsPerSetting, kMaxExportUnits);
+  std::unique_ptr<char16_t[]> text = Grown(nullptr, 0, capacity);
+  if (!text) return nullptr;
   for (const auto& [slot, setting] : settings) {
     if (setting.GetSetting() == nullptr) continue;
-    std::uint32_t written = setting.GetSetting()->GetText(soup, buffer + used, units - used);
-    // A text that did not fit was not written: never step past the buffer.
-    if (written > units - used) break;
+    auto room = static_cast<std::uint32_t>(capacity - used);
+    std::uint32_t written = setting.GetSetting()->GetText(soup, text.get() + used, room);
+    if (written > room) {
+      // Not written: make room for it and ask again.
+      if (used + written > kMaxExportUnits) return nullptr;
+      capacity = std::min(std::max(capacity * 2, used + written), kMaxExportUnits);
+      text = Grown(text.get(), used, capacity);
+      if (!text) return nullptr;
+      room = static_cast<std::uint32_t>(capacity - used);
+      written = setting.GetSetting()->GetText(soup, text.get() + used, room);
+      // A text that did not fit after all was not written: never step past the buffer.
+      if (written > room) break;
+    }
     used += written;
   }
-  buffer[used] = u'\0';
-  return used;
+  if (used == 0) return nullptr;
+  text[used] = u'\0';
+  return text;
 }
 
 std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, std::int32_t& count) {
@@ -74,14 +91,9 @@ std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, 
   HeldConfiguration held(description_path_.c_str());
   CfgSettings* configuration = held.get();
   CBaseSoup* soup = configuration ? configuration->GetSoup() : nullptr;
-  std::unique_ptr<char16_t[]> text;
-  const std::uint64_t units = collected && soup ? TextUnits(settings, soup) : 0;
-  if (units != 0 && units <= kMaxExportUnits) {
-    text.reset(new (std::nothrow) char16_t[units + 1]);
-    if (text) {
-      std::uint32_t used = WriteTexts(settings, soup, text.get(), static_cast<std::uint32_t>(units));
-      count = static_cast<std::int32_t>(used + 1);
-    }
-  }
+  if (!collected || soup == nullptr) return nullptr;
+  std::uint64_t used = 0;
+  std::unique_ptr<char16_t[]> text = WriteTexts(settings, soup, used);
+  if (text) count = static_cast<std::int32_t>(used + 1);
   return text;
 }

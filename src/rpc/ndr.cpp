@@ -31,9 +31,6 @@ static void PullUnits(WireReader& r, uint32_t count, std::u16string& out) {
                                    static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
 }
 
-static void PushUnits(WireWriter& w, std::u16string_view units) {
-  for (char16_t unit : units) w.U16(unit);
-}
 
 void PullString(WireReader& r, std::u16string& text) {
   text.clear();
@@ -59,7 +56,7 @@ void PushString(WireWriter& w, std::u16string_view text) {
   PushU32(w, count);
   w.U32(0);
   w.U32(count);
-  PushUnits(w, text);
+  w.Units(text);
   w.U16(0);
 }
 
@@ -100,7 +97,7 @@ void PushCountedArray(WireWriter& w, std::optional<std::u16string_view> units) {
   PushU32(w, count);
   w.U32(kReferentId);
   w.U32(count);
-  PushUnits(w, *units);
+  w.Units(*units);
 }
 
 }  // namespace rpc::ndr

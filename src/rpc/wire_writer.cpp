@@ -13,6 +13,15 @@ void WireWriter::U32(uint32_t v) {
   for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+void WireWriter::Units(std::u16string_view units) {
+  std::size_t at = out_.size();
+  out_.resize(at + units.size() * 2);
+  for (char16_t unit : units) {
+    out_[at++] = static_cast<std::byte>(unit);
+    out_[at++] = static_cast<std::byte>(unit >> 8);
+  }
+}
+
 void WireWriter::Bytes(std::span<const std::byte> bytes) {
   out_.insert(out_.end(), bytes.begin(), bytes.end());
 }

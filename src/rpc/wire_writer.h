@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace rpc {
@@ -22,6 +23,8 @@ class WireWriter {
   void U8(uint8_t v) { out_.push_back(static_cast<std::byte>(v)); }
   void U16(uint16_t v);
   void U32(uint32_t v);
+  /// UTF-16 units, little-endian, grown in one step.
+  void Units(std::u16string_view units);
   void Bytes(std::span<const std::byte> bytes);
   void Zeros(size_t n) { out_.insert(out_.end(), n, std::byte{0}); }
   /// Overwrites two bytes at absolute index \p at of the vector.

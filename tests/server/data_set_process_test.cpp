@@ -284,5 +284,25 @@ TEST_F(DataSetProcessTest, LargeFeaturesDataSet) {
   EXPECT_EQ(data.text, SettingsText(expected));
 }
 
+TEST_F(DataSetProcessTest, SettingTextsLongerThanUsual) {
+  // Keywords of the longest length a PPD allows: each setting's text is far
+  // longer than most, so the settings text grows while it is written.
+  const std::string name(39, 'K'), option(40, 'V');
+  std::string ppd =
+      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
+      "*LanguageEncoding: ISOLatin1\n*ModelName: \"Long Names\"\n";
+  std::string config = "[printer P]\n";
+  std::vector<std::pair<std::u16string, std::u16string>> expected;
+  for (char tail : {'A', 'B', 'C'}) {
+    const std::string key = name + tail;
+    ppd += "*OpenUI *" + key + ": PickOne\n*Default" + key + ": Short\n*" + key + " Short: \"\"\n*" +
+           key + " " + option + ": \"\"\n*CloseUI: *" + key + "\n";
+    config += "feature " + key + " = " + option + "\n";
+    expected.push_back({Wide("*" + key), Wide(option)});
+  }
+  Serve(config, ppd);
+  EXPECT_EQ(GetData(Open(u"P"), 2).text, SettingsText(expected));
+}
+
 }  // namespace
 }  // namespace servertest
