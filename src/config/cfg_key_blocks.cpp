@@ -46,7 +46,7 @@ int CfgSettings::ApplyKeyBlock(uint32_t slot, KVCache* cache, OptionForest* fore
     if (cache != nullptr) cache->Set(setting.get(), false);
     if (forest != nullptr) {
       forest->SetKeyData(key, CKeyData(key, translation, record->AttributeListId()));
-      forest->AddOptions(key, options);
+      forest->AddOptions(key, std::move(options));
     }
   }
   return 1;

@@ -50,9 +50,12 @@ uint32_t CBaseSoup::Serialize(uint8_t* buffer, uint32_t size) {
 }
 
 int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
-  std::vector<std::u16string> texts;
+  detail::PackedTexts texts;
   if (!detail::ReadSoupBlob(buffer, size, &texts)) return 0;
-  ReplaceWith(texts);
+  std::vector<const char16_t*> pointers;
+  pointers.reserve(texts.starts.size());
+  for (size_t start : texts.starts) pointers.push_back(texts.chars.data() + start);
+  ReplaceWith(pointers);
   return 1;
 }
 
@@ -77,7 +80,10 @@ void CBaseSoup::CopyFrom(CBaseSoup* source) {
     texts.reserve(source->strings_.size());
     for (const auto& text : source->strings_) texts.emplace_back(text.get());
   }
-  ReplaceWith(texts);
+  std::vector<const char16_t*> pointers;
+  pointers.reserve(texts.size());
+  for (const std::u16string& text : texts) pointers.push_back(text.c_str());
+  ReplaceWith(pointers);
 }
 
 uint32_t CBaseSoup::GetTotalChars() {
@@ -99,8 +105,12 @@ void CBaseSoup::ClearLocked() {
   ++generation_;
 }
 
-void CBaseSoup::ReplaceWith(const std::vector<std::u16string>& texts) {
+void CBaseSoup::ReplaceWith(std::span<const char16_t* const> texts) {
   // Add, not Intern: slot n of the source stays slot n even where texts repeat.
   Clear();
-  for (const std::u16string& text : texts) Add(text.c_str());
+  {
+    AutoLock lock(lock_);
+    ReserveLocked(texts.size());
+  }
+  for (const char16_t* text : texts) Add(text);
 }

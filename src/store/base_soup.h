@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,10 +89,13 @@ class CBaseSoup {
   /// Frees every text and forgets the resolved property slots. Caller holds
   /// the lock.
   void ClearLocked();
+  /// Makes room for \p count texts (the soup is being filled whole).
+  /// Caller holds the lock.
+  virtual void ReserveLocked(size_t count) { strings_.reserve(count); }
 
  private:
   /// Clear, then Add each of \p texts in order.
-  void ReplaceWith(const std::vector<std::u16string>& texts);
+  void ReplaceWith(std::span<const char16_t* const> texts);
 
   std::vector<std::unique_ptr<char16_t[]>> strings_;
   uint32_t total_chars_ = 0;

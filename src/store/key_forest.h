@@ -5,6 +5,7 @@
 #ifndef BIDI_STORE_KEY_FOREST_H
 #define BIDI_STORE_KEY_FOREST_H
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +56,15 @@ class KeyForest {
   /// AddOption of each of \p options, in order.
   void AddOptions(const K& key, const std::vector<OD>& options) {
     for (const OD& option : options) AddOption(key, option);
+  }
+  /// The same, moving the options in (a list the key lacks is taken whole).
+  void AddOptions(const K& key, std::vector<OD>&& options) {
+    std::unique_ptr<std::vector<OD>>& list = entries_[key].options;
+    if (list == nullptr) {
+      list = std::make_unique<std::vector<OD>>(std::move(options));
+      return;
+    }
+    list->insert(list->end(), std::make_move_iterator(options.begin()), std::make_move_iterator(options.end()));
   }
 
   /// The key's data, or null when the key or its data is absent.

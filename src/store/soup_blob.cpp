@@ -37,17 +37,18 @@ static bool ToUtf8(const char16_t* text, std::string* utf8) {
   return true;
 }
 
+// Appends the UTF-16 form of \p utf8 (which holds no NUL) to \p text.
 // Strict: a blob written by WriteSoupBlob is always valid UTF-8, so anything
 // else did not come from us.
-static bool FromUtf8(std::string_view utf8, std::u16string* text) {
+static bool AppendFromUtf8(std::string_view utf8, std::u16string* text) {
   if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    text->assign(utf8.begin(), utf8.end());
+    text->append(utf8.begin(), utf8.end());
     return true;
   }
   platform::ConversionReport report;
   auto wide = platform::NarrowToWide(platform::kUtf8CodePage, utf8, &report);
   if (!wide || report.replaced != 0) return false;
-  *text = std::move(wide).value();
+  text->append(*wide);
   return true;
 }
 
@@ -79,7 +80,7 @@ uint32_t WriteSoupBlob(SoupTexts texts, uint8_t* buffer, uint32_t size) {
   return static_cast<uint32_t>(next);
 }
 
-bool ReadSoupBlob(const uint8_t* buffer, uint32_t size, std::vector<std::u16string>* texts) {
+bool ReadSoupBlob(const uint8_t* buffer, uint32_t size, PackedTexts* texts) {
   if (buffer == nullptr || size < kSoupHeaderLength) return false;
   const uint32_t header_length = LoadLE32(buffer);
   if (header_length > kSoupHeaderLength || LoadLE32(buffer + kTotalLengthField) > size) {
@@ -91,19 +92,24 @@ bool ReadSoupBlob(const uint8_t* buffer, uint32_t size, std::vector<std::u16stri
   const uint32_t count = LoadLE32(header + kCountField);
   if ((size - header_length) / 4 < count) return false;
 
-  texts->clear();
-  texts->reserve(count);
+  texts->chars.clear();
+  texts->starts.clear();
+  texts->starts.reserve(count);
+  // The UTF-8 bytes bound the UTF-16 units; one NUL per slot besides.
+  texts->chars.reserve(std::min<size_t>(size, LoadLE32(buffer + kTotalLengthField)) + count);
   const uint8_t* table = buffer + header_length;
   for (uint32_t slot = 0; slot < count; ++slot) {
     const uint32_t offset = LoadLE32(table + 4 * slot);
-    std::u16string& text = texts->emplace_back();
-    if (offset == 0 || offset >= size) continue;
-    const void* nul = std::memchr(buffer + offset, 0, size - offset);
-    if (nul == nullptr) return false;
-    const auto* end = static_cast<const uint8_t*>(nul);
-    const std::string_view utf8(reinterpret_cast<const char*>(buffer + offset),
-                                static_cast<size_t>(end - (buffer + offset)));
-    if (!FromUtf8(utf8, &text)) return false;
+    texts->starts.push_back(texts->chars.size());
+    if (offset != 0 && offset < size) {
+      const void* nul = std::memchr(buffer + offset, 0, size - offset);
+      if (nul == nullptr) return false;
+      const auto* end = static_cast<const uint8_t*>(nul);
+      const std::string_view utf8(reinterpret_cast<const char*>(buffer + offset),
+                                  static_cast<size_t>(end - (buffer + offset)));
+      if (!AppendFromUtf8(utf8, &texts->chars)) return false;
+    }
+    texts->chars.push_back(u'\0');
   }
   return true;
 }

@@ -39,13 +39,20 @@ uint32_t SoupBlobSize(SoupTexts texts);
 /// still fit) and returns the bytes used.
 uint32_t WriteSoupBlob(SoupTexts texts, uint8_t* buffer, uint32_t size);
 
+/// Texts read from a blob, packed in one buffer (one allocation for them
+/// all): text n begins at chars[starts[n]] and ends at the next NUL.
+struct PackedTexts {
+  std::u16string chars;
+  std::vector<size_t> starts;
+};
+
 /// Decodes an untrusted blob into \p texts (cleared first), slot for slot; a
 /// table entry of 0 or >= \p size reads as the empty text. Returns false,
 /// with \p texts unspecified, when the blob is rejected: null buffer, size
 /// below 48, header length above 48, total length above size, an offset
 /// table that does not fit in size, a string without its NUL before size, or
 /// a string that is not valid UTF-8. Never reads at or past \p size.
-bool ReadSoupBlob(const uint8_t* buffer, uint32_t size, std::vector<std::u16string>* texts);
+bool ReadSoupBlob(const uint8_t* buffer, uint32_t size, PackedTexts* texts);
 
 }  // namespace detail
 

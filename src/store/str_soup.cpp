@@ -51,4 +51,10 @@ SoupSlotID CStrSoupTmplt<Less>::Add(const char16_t* text) {
   return slot;
 }
 
+template <class Less>
+void CStrSoupTmplt<Less>::ReserveLocked(size_t count) {
+  CBaseSoup::ReserveLocked(count);
+  index_.reserve(count);
+}
+
 template class CStrSoupTmplt<LessSensitive>;

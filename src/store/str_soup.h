@@ -36,6 +36,9 @@ class CStrSoupTmplt : public CBaseSoup {
   /// keeps the key of the first stored copy.
   SoupSlotID Add(const char16_t* text) override;
 
+ protected:
+  void ReserveLocked(size_t count) override;
+
  private:
   std::unordered_map<std::u16string_view, int32_t> index_;
 };
