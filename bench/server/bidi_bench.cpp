@@ -247,7 +247,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto ratio = [&](const char* call, const char* raw) {
       auto a = times_.find(call), b = times_.find(raw);
       if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("%s / %s = %.2f\n", call, raw, a->second / b->second);
+        std::printf("%s %.1f us / %s %.1f us = %.2f\n", call, a->second / 1000, raw,
+                    b->second / 1000, a->second / b->second);
     };
     ratio("BM_GetDataText/real_time", "BM_RawRoundTrip/real_time");
     ratio("BM_GetDataParsed/real_time", "BM_RawRoundTrip/real_time");

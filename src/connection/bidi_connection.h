@@ -144,6 +144,9 @@ class CBiDiConnection {
   /// Starts the worker unless it runs; without a thread, finishes the
   /// pending operations so that nobody waits for them in vain.
   void StartWorker();
+  /// Queues an operation for \p mask and starts the worker unless \p mask
+  /// is 0 or one of its bits is fetched.
+  void QueueUnlessFetched(std::uint32_t mask);
   /// Body of the worker thread.
   std::uint32_t RunWorker();
   /// One worker pass over the data-set table for \p pass_mask.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "connection/bidi_connection.h"
 #include "connection/held_configuration.h"
@@ -17,7 +18,7 @@ void CBiDiConnection::MarkFetched(const KVCache* cache, std::uint32_t bits) {
   fetched_mask_ |= bits;
 }
 
-int CBiDiConnection::CollectSettings(std::uint32_t mask, KVCache* output) {
+void CBiDiConnection::QueueUnlessFetched(std::uint32_t mask) {
   bool queue;
   {
     AutoLock lock(lock_);
@@ -27,6 +28,10 @@ int CBiDiConnection::CollectSettings(std::uint32_t mask, KVCache* output) {
     QueueOperation(mask);
     StartWorker();
   }
+}
+
+int CBiDiConnection::CollectSettings(std::uint32_t mask, KVCache* output) {
+  QueueUnlessFetched(mask);
   if (output == nullptr || !WaitForData(mask)) return 0;
   AutoLock lock(lock_);
   // In bit order: within one worker pass that is also the order of fetching.
@@ -84,16 +89,29 @@ static std::unique_ptr<char16_t[]> WriteTexts(const KVCache& settings, CBaseSoup
 
 std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, std::int32_t& count) {
   count = 0;
-  KVCache settings;
-  const bool collected = CollectSettings(mask, &settings) != 0;
+  QueueUnlessFetched(mask);
+  if (!WaitForData(mask)) return nullptr;
   // The settings' slots name texts of the configuration's soup; it stays
-  // locked while they are written.
+  // locked while they are written. Configuration before connection lock, as
+  // ApplyDeviceList takes them.
   HeldConfiguration held(description_path_.c_str());
   CfgSettings* configuration = held.get();
   CBaseSoup* soup = configuration ? configuration->GetSoup() : nullptr;
-  if (!collected || soup == nullptr) return nullptr;
+  if (soup == nullptr) return nullptr;
+  AutoLock lock(lock_);
+  // One data set's settings are written where they are (no copy per call);
+  // several are merged first as CollectSettings does.
+  std::vector<const KVCache*> sets;
+  for (const auto& [bit, settings] : device_cache_)
+    if ((bit & mask) != 0) sets.push_back(&settings);
+  KVCache merged;
+  if (sets.size() > 1) {
+    for (const KVCache* settings : sets) merged.Merge(*settings, false);
+    sets = {&merged};
+  }
+  if (sets.empty()) return nullptr;
   std::uint64_t used = 0;
-  std::unique_ptr<char16_t[]> text = WriteTexts(settings, soup, used);
+  std::unique_ptr<char16_t[]> text = WriteTexts(*sets.front(), soup, used);
   if (text) count = static_cast<std::int32_t>(used + 1);
   return text;
 }
