@@ -15,15 +15,14 @@ bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, Bloc
   std::vector<uint8_t> block(size);
   const uint32_t written = PPDParser::WriteConstraintBlock(document, InternBlockString, &sink, block.data(), size);
   if (written == 0) return false;
-  const ResolutionContext context = MakeResolutionContext(&soup_, &settings_, &forest_);
-  ReadConstraintBlock(context, output, std::span(block).first(written));
-  ResolveConstraints(context, output);
+  const ResolutionContext context(&soup_, &settings_, &forest_);
+  ResolveConstraints(context, ReadConstraintBlock(context, std::span(block).first(written)), output);
   return true;
 }
 
 void CfgSettings::StoreConstraintBlock(const ConstraintForest& resolved, uint32_t slot, int32_t from_property,
                                        int32_t to_property) {
-  const ResolutionContext context = MakeResolutionContext(&soup_, &settings_, &forest_);
+  const ResolutionContext context(&soup_, &settings_, &forest_);
   // Only a key the soup holds is renamed; its new name is added when needed.
   std::map<SoupSlotID, SoupSlotID> key_map;
   const SoupSlotID from = soup_.GetPropertySlot(from_property, false);

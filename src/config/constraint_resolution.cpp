@@ -1,64 +1,77 @@
 #include "config/constraint_resolution.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
 
 #include "ppd/constraint_block.h"
 #include "store/base_soup.h"
 #include "store/property_table.h"
 
-ResolutionContext MakeResolutionContext(CBaseSoup* soup, const KVCache* settings, OptionForest* forest) {
-  ResolutionContext context{soup, settings, forest};
-  if (soup != nullptr) {
-    context.false_slot = soup->GetPropertySlot(VX_PROP_FALSE, false);
-    context.none_slot = soup->GetPropertySlot(VX_PROP_NONE, false);
-    context.off_slot = soup->GetPropertySlot(VX_PROP_OFF, false);
+OptionSlots::OptionSlots(const OptionForest* forest) {
+  if (forest == nullptr) return;
+  for (const auto& [key, entry] : *forest) {
+    if (entry.options == nullptr) continue;
+    std::vector<SoupSlotID> slots;
+    slots.reserve(entry.options->size());
+    for (const COptData& option : *entry.options) slots.push_back(option.GetSlot());
+    keys_.emplace_back(key, std::move(slots));
   }
-  return context;
+}
+
+const std::vector<SoupSlotID>* OptionSlots::Of(SoupSlotID key) const {
+  const auto found = std::lower_bound(keys_.begin(), keys_.end(), key,
+                                      [](const auto& entry, SoupSlotID wanted) { return entry.first < wanted; });
+  return found != keys_.end() && found->first == key ? &found->second : nullptr;
+}
+
+bool OptionSlots::Has(const SlotPair& pair) const {
+  const std::vector<SoupSlotID>* slots = Of(pair.first);
+  return slots != nullptr && std::find(slots->begin(), slots->end(), pair.second) != slots->end();
+}
+
+ResolutionContext::ResolutionContext(CBaseSoup* soup_in, const KVCache* settings_in, const OptionForest* forest)
+    : soup(soup_in), settings(settings_in), options(forest) {
+  if (soup != nullptr) {
+    false_slot = soup->GetPropertySlot(VX_PROP_FALSE, false);
+    none_slot = soup->GetPropertySlot(VX_PROP_NONE, false);
+    off_slot = soup->GetPropertySlot(VX_PROP_OFF, false);
+  }
 }
 
 static bool HasSetting(const ResolutionContext& context, SoupSlotID key) {
   return key >= 0 && context.settings != nullptr && context.settings->Get(key) != nullptr;
 }
 
-static bool HasOption(const ResolutionContext& context, const SlotPair& pair) {
-  return context.forest != nullptr && context.forest->FindOption(pair.first, pair.second) != nullptr;
-}
-
 std::vector<SoupSlotID> SelectOptions(const ResolutionContext& context, const SlotPair& selection) {
-  std::vector<SoupSlotID> slots;
-  if (selection.first < 0 || context.forest == nullptr) return slots;
-  const std::vector<COptData>* options = context.forest->GetOptions(selection.first);
-  if (options == nullptr) return slots;
-  for (const COptData& option : *options) {
-    if (selection.second < 0) {
-      slots.push_back(option.GetSlot());
-    } else if (option.IsSlot(selection.second)) {
-      slots.push_back(option.GetSlot());
-      break;
-    }
-  }
-  return slots;
+  if (selection.first < 0) return {};
+  const std::vector<SoupSlotID>* slots = context.options.Of(selection.first);
+  if (slots == nullptr) return {};
+  if (selection.second < 0) return *slots;
+  if (std::find(slots->begin(), slots->end(), selection.second) == slots->end()) return {};
+  return {selection.second};
 }
 
-int AddConstraint(const ResolutionContext& context, ConstraintForest* forest, const SlotPair& first,
-                  const SlotPair& second) {
-  if (forest == nullptr || first.first < 0 || second.first < 0) return 0;
-  const std::vector<SoupSlotID> constraining = SelectOptions(context, first);
-  const std::vector<SoupSlotID> targets = SelectOptions(context, second);
-  if (constraining.empty() || targets.empty()) return 0;
-  for (SoupSlotID x : constraining) {
-    const SlotPair pair(first.first, x);
-    forest->SetKeyData(pair, first.first);
-    for (SoupSlotID y : targets) forest->AddOption(pair, COptConstraints(second.first, y));
+// Orders edges by constraining pair, keeping each group's insertion order.
+static void GroupByFrom(ConstraintEdges& edges) {
+  std::stable_sort(edges.begin(), edges.end(),
+                   [](const ConstraintEdge& left, const ConstraintEdge& right) { return left.from < right.from; });
+}
+
+// Calls \p visit with each group of edges sharing a constraining pair.
+template <class Visit>
+static void ForEachGroup(const ConstraintEdges& edges, Visit visit) {
+  for (auto begin = edges.begin(); begin != edges.end();) {
+    auto end = begin + 1;
+    while (end != edges.end() && end->from == begin->from) ++end;
+    visit(begin->from, std::span<const ConstraintEdge>(begin, end));
+    begin = end;
   }
-  return 1;
 }
 
 static SoupSlotID RowSlot(int16_t id) { return id < 0 ? -1 : id; }
 
-void ReadConstraintBlock(const ResolutionContext& context, ConstraintForest& output,
-                         std::span<const uint8_t> block) {
+ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<const uint8_t> block) {
+  ConstraintEdges edges;
   for (const PPDParser::ConstraintRow& row : PPDParser::ReadConstraintRows(block)) {
     const SoupSlotID t1 = RowSlot(row.ids[0]);
     const SoupSlotID t2 = RowSlot(row.ids[1]);
@@ -69,97 +82,106 @@ void ReadConstraintBlock(const ResolutionContext& context, ConstraintForest& out
     const SlotPair first = second_word_is_key ? SlotPair(t1, -1) : SlotPair(t1, t2);
     const SlotPair second = second_word_is_key ? SlotPair(t2, t3) : SlotPair(t3, t4);
     if (!HasSetting(context, second.first)) continue;
-    AddConstraint(context, &output, first, second);
+    const std::vector<SoupSlotID> constraining = SelectOptions(context, first);
+    const std::vector<SoupSlotID> targets = SelectOptions(context, second);
+    for (SoupSlotID x : constraining) {
+      for (SoupSlotID y : targets) edges.push_back({{first.first, x}, {second.first, y}});
+    }
   }
+  GroupByFrom(edges);
+  return edges;
 }
 
-void Normalise(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output) {
-  output.Clear();
-  for (const auto& [pair, entry] : input) {
-    if (entry.options == nullptr) continue;
-    std::map<SoupSlotID, std::set<SoupSlotID>> groups;
-    for (const COptConstraints& target : *entry.options) {
-      groups[target.GetTarget().first].insert(target.GetTarget().second);
-    }
-    output.ClearOptions(pair);
-    for (const auto& [key, slots] : groups) {
-      const std::vector<COptData>* options =
-          context.forest != nullptr ? context.forest->GetOptions(key) : nullptr;
-      if (options == nullptr) continue;
-      output.SetKeyData(pair, pair.first);
-      if (slots.size() < options->size()) {
-        for (SoupSlotID slot : slots) output.AddOption(pair, COptConstraints(key, slot));
-      } else {
-        output.AddOption(pair, COptConstraints(key, -1));
+ConstraintEdges Normalise(const ResolutionContext& context, const ConstraintEdges& input) {
+  ConstraintEdges output;
+  std::vector<SlotPair> targets;
+  ForEachGroup(input, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
+    targets.clear();
+    for (const ConstraintEdge& edge : group) targets.push_back(edge.to);
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    for (auto begin = targets.begin(); begin != targets.end();) {
+      const SoupSlotID key = begin->first;
+      auto end = begin + 1;
+      while (end != targets.end() && end->first == key) ++end;
+      const std::vector<SoupSlotID>* options = context.options.Of(key);
+      if (options != nullptr) {
+        if (static_cast<size_t>(end - begin) < options->size()) {
+          for (auto target = begin; target != end; ++target) output.push_back({from, *target});
+        } else {
+          output.push_back({from, {key, -1}});
+        }
       }
+      begin = end;
     }
-  }
+  });
+  return output;
 }
 
-void Reverse(const ConstraintForest& input, ConstraintForest& output) {
-  output.Clear();
-  for (const auto& [pair, entry] : input) {
-    if (entry.options == nullptr) continue;
-    for (const COptConstraints& target : *entry.options) {
-      const SlotPair& reversed = target.GetTarget();
-      output.SetKeyData(reversed, reversed.first);
-      output.AddOption(reversed, COptConstraints(pair.first, pair.second));
-    }
-  }
+ConstraintEdges Reverse(const ConstraintEdges& input) {
+  ConstraintEdges output;
+  output.reserve(input.size());
+  for (const ConstraintEdge& edge : input) output.push_back({edge.to, edge.from});
+  GroupByFrom(output);
+  return output;
 }
 
-// Whether an option may stay selectable when every option of its key is
-// excluded: a null choice or the key's default.
-static bool IsExemptable(const ResolutionContext& context, SoupSlotID key, SoupSlotID slot) {
-  for (SoupSlotID null_slot : {context.false_slot, context.none_slot, context.off_slot}) {
-    if (null_slot >= 0 && slot == null_slot) return true;
-  }
+// The option of \p key left selectable when every option is excluded: the
+// first null choice or the key's default, in list order; -1 when none.
+static SoupSlotID ExemptOption(const ResolutionContext& context, SoupSlotID key,
+                               const std::vector<SoupSlotID>& options) {
   const CKeySetting* setting = context.settings != nullptr ? context.settings->Get(key) : nullptr;
-  return setting != nullptr && setting->GetValueSlot() >= 0 && slot == setting->GetValueSlot();
-}
-
-static void ExpandWholeKey(const ResolutionContext& context, const SlotPair& pair, SoupSlotID key,
-                           ConstraintForest& output) {
-  const std::vector<COptData>* options = context.forest->GetOptions(key);
-  if (options == nullptr) return;
-  bool exempted = false;
-  SoupSlotID exempt = -1;
-  for (const COptData& option : *options) {
-    const SoupSlotID slot = option.GetSlot();
-    if (!exempted && IsExemptable(context, key, slot)) {
-      exempted = true;
-      exempt = slot;
-      continue;
+  const SoupSlotID default_slot = setting != nullptr ? setting->GetValueSlot() : SoupSlotID(-1);
+  for (SoupSlotID slot : options) {
+    if (slot < 0) continue;
+    if (slot == context.false_slot || slot == context.none_slot || slot == context.off_slot ||
+        slot == default_slot) {
+      return slot;
     }
-    if (!exempted || slot != exempt) output.AddOption(pair, COptConstraints(key, slot));
   }
+  return -1;
 }
 
-void Expand(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output) {
-  output.Clear();
-  if (context.forest == nullptr) return;
-  for (const auto& [pair, entry] : input) {
-    if (entry.options == nullptr || !HasOption(context, pair)) continue;
-    output.SetKeyData(pair, pair.first);
-    for (const COptConstraints& target : *entry.options) {
-      const SlotPair& excluded = target.GetTarget();
-      if (excluded.second < 0) {
-        ExpandWholeKey(context, pair, excluded.first, output);
-      } else if (HasOption(context, excluded)) {
-        output.AddOption(pair, target);
+ConstraintEdges Expand(const ResolutionContext& context, const ConstraintEdges& input) {
+  ConstraintEdges output;
+  ForEachGroup(input, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
+    if (!context.options.Has(from)) return;
+    for (const ConstraintEdge& edge : group) {
+      if (edge.to.second >= 0) {
+        if (context.options.Has(edge.to)) output.push_back(edge);
+        continue;
+      }
+      const std::vector<SoupSlotID>* options = context.options.Of(edge.to.first);
+      if (options == nullptr) continue;
+      const SoupSlotID exempt = ExemptOption(context, edge.to.first, *options);
+      for (SoupSlotID slot : *options) {
+        if (exempt < 0 || slot != exempt) output.push_back({from, {edge.to.first, slot}});
       }
     }
-  }
+  });
+  return output;
 }
 
-void ResolveConstraints(const ResolutionContext& context, ConstraintForest& forest) {
-  ConstraintForest scratch;
-  Normalise(context, forest, scratch);
-  Reverse(scratch, forest);
-  Normalise(context, forest, scratch);
-  Expand(context, scratch, forest);
-  Reverse(forest, scratch);
-  Expand(context, scratch, forest);
+// Stores grouped edges in \p output, one list per constraining pair.
+static void StoreEdges(ConstraintEdges& edges, ConstraintForest& output) {
+  output.Clear();
+  ForEachGroup(edges, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
+    std::vector<COptConstraints> targets;
+    targets.reserve(group.size());
+    for (const ConstraintEdge& edge : group) targets.emplace_back(edge.to.first, edge.to.second);
+    output.SetKeyData(from, from.first);
+    output.AddOptions(from, std::move(targets));
+  });
+}
+
+void ResolveConstraints(const ResolutionContext& context, const ConstraintEdges& input, ConstraintForest& output) {
+  ConstraintEdges resolved = Normalise(context, input);
+  resolved = Reverse(resolved);
+  resolved = Normalise(context, resolved);
+  resolved = Expand(context, resolved);
+  resolved = Reverse(resolved);
+  resolved = Expand(context, resolved);
+  StoreEdges(resolved, output);
 }
 
 static SlotPair Rename(const ResolutionContext& context, const SlotPair& pair,
@@ -175,15 +197,17 @@ static SlotPair Rename(const ResolutionContext& context, const SlotPair& pair,
 
 void RenameKeys(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output,
                 const std::map<SoupSlotID, SoupSlotID>& key_map) {
-  output.Clear();
+  ConstraintEdges edges;
   for (const auto& [pair, entry] : input) {
-    if (entry.options == nullptr || !HasOption(context, pair)) continue;
+    if (entry.options == nullptr || !context.options.Has(pair)) continue;
+    // Renamed in this order, so texts a rename interns get their slots in it.
     const SlotPair renamed = Rename(context, pair, key_map);
-    output.SetKeyData(renamed, renamed.first);
     for (const COptConstraints& target : *entry.options) {
-      if (!HasOption(context, target.GetTarget())) continue;
-      const SlotPair excluded = Rename(context, target.GetTarget(), key_map);
-      output.AddOption(renamed, COptConstraints(excluded.first, excluded.second));
+      if (context.options.Has(target.GetTarget())) {
+        edges.push_back({renamed, Rename(context, target.GetTarget(), key_map)});
+      }
     }
   }
+  GroupByFrom(edges);
+  StoreEdges(edges, output);
 }

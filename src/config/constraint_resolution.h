@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "store/key_forest.h"
@@ -16,21 +17,42 @@
 
 class CBaseSoup;
 
+/// The option slots of every key of a forest, in list order (duplicates
+/// kept), read once so resolution does not walk option objects per lookup.
+class OptionSlots {
+ public:
+  explicit OptionSlots(const OptionForest* forest);
+  /// The key's option slots; null when the key has no option list.
+  const std::vector<SoupSlotID>* Of(SoupSlotID key) const;
+  /// Whether the key has an option with slot \p pair.second.
+  bool Has(const SlotPair& pair) const;
+
+ private:
+  std::vector<std::pair<SoupSlotID, std::vector<SoupSlotID>>> keys_;  ///< ascending by key
+};
+
 /// What every step reads: the configuration's soup, its default settings
-/// and its key/option forest (all borrowed), and the slots of "False",
-/// "None" and "Off" (-1 when absent).
+/// and its key/option forest (all borrowed, the forest unchanged while the
+/// context lives), and the slots of "False", "None" and "Off" (-1 when
+/// absent).
 struct ResolutionContext {
+  ResolutionContext(CBaseSoup* soup, const KVCache* settings, const OptionForest* forest);
   CBaseSoup* soup = nullptr;
   const KVCache* settings = nullptr;
-  OptionForest* forest = nullptr;
+  OptionSlots options;
   SoupSlotID false_slot = -1;
   SoupSlotID none_slot = -1;
   SoupSlotID off_slot = -1;
 };
 
-/// A context over the three objects, resolving the three slots in \p soup
-/// without adding texts.
-ResolutionContext MakeResolutionContext(CBaseSoup* soup, const KVCache* settings, OptionForest* forest);
+/// One constraint: choosing \c from excludes \c to.
+struct ConstraintEdge {
+  SlotPair from;
+  SlotPair to;
+};
+/// A constraint relation: edges grouped by \c from in ascending order, each
+/// group's targets in insertion order (duplicates kept).
+using ConstraintEdges = std::vector<ConstraintEdge>;
 
 /// The option slots a selection stands for, in the forest's list order:
 /// every option of the key for option slot -1, else the option with that
@@ -38,35 +60,28 @@ ResolutionContext MakeResolutionContext(CBaseSoup* soup, const KVCache* settings
 /// key does not have (a constraint naming an undefined option is dropped).
 std::vector<SoupSlotID> SelectOptions(const ResolutionContext& context, const SlotPair& selection);
 
-/// Adds to \p forest, for each option x of \p first and each option y of
-/// \p second, the target (second key, y) under (first key, x).
-/// \return 1 when both selections stand for options; 0 otherwise (nothing
-///   added) or when \p forest is null
-int AddConstraint(const ResolutionContext& context, ConstraintForest* forest, const SlotPair& first,
-                  const SlotPair& second);
-
-/// Adds the constraints of the rows of a PPD constraint block (its checked
+/// The constraints of the rows of a PPD constraint block (its checked
 /// reader skips rows that lie outside the block). A row names keys that
 /// have default settings; when its second word is such a key the row means
-/// (key, any option) -> (key2, option2), else (key, option) -> (key3, option4).
-void ReadConstraintBlock(const ResolutionContext& context, ConstraintForest& output,
-                         std::span<const uint8_t> block);
+/// (key, any option) -> (key2, option2), else (key, option) -> (key3, option4);
+/// each stands for every constraining option x and target option y.
+ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<const uint8_t> block);
 
-/// Merges each entry's targets per target key: the explicit option slots
+/// Merges each group's targets per target key: the explicit option slots
 /// (ascending, duplicates merged) when fewer than the key's stored option
 /// list (duplicates counted), else the single target (key, -1). Targets of
-/// keys without options are dropped. \p output is emptied first.
-void Normalise(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output);
+/// keys without options are dropped.
+ConstraintEdges Normalise(const ResolutionContext& context, const ConstraintEdges& input);
 /// The reversed relation: (k2, o2) -> (k1, o1) for every (k1, o1) -> (k2, o2).
-void Reverse(const ConstraintForest& input, ConstraintForest& output);
-/// Keeps entries whose constraining option exists, replaces a target
+ConstraintEdges Reverse(const ConstraintEdges& input);
+/// Keeps groups whose constraining option exists, replaces a target
 /// (k2, -1) by every option of k2 but one exempt option (the first that is
 /// "False", "None", "Off" or k2's default, in list order) and drops targets
 /// naming options that do not exist.
-void Expand(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output);
-/// Normalise, Reverse, Normalise, Expand, Reverse, Expand; \p forest holds
-/// the input and receives the result.
-void ResolveConstraints(const ResolutionContext& context, ConstraintForest& forest);
+ConstraintEdges Expand(const ResolutionContext& context, const ConstraintEdges& input);
+/// Normalise, Reverse, Normalise, Expand, Reverse, Expand of \p input,
+/// stored in \p output (emptied first), each entry's key data its key slot.
+void ResolveConstraints(const ResolutionContext& context, const ConstraintEdges& input, ConstraintForest& output);
 /// Copies the entries whose constraining option exists, renaming keys
 /// through \p key_map (a negative mapped key names the interned text of key
 /// and option joined) and keeping only targets whose option exists.
