@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 #include "ppd/entry_record.h"
 #include "ppd/keyword_table.h"
@@ -32,32 +33,58 @@ struct ConstraintEntry {
 
 static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// Up to four words of a statement.
+struct Words {
+  std::array<std::u16string_view, kWordsPerRow> word;
+  std::size_t count = 0;
+};
+
 // The first four blank-separated words of \p value, each cut to its limit.
-static std::vector<std::u16string_view> SplitWords(std::u16string_view value) {
-  std::vector<std::u16string_view> words;
+static Words SplitWords(std::u16string_view value) {
+  Words words;
   std::size_t at = 0;
-  while (words.size() < kWordsPerRow) {
+  while (words.count < kWordsPerRow) {
     while (at < value.size() && IsBlank(value[at])) ++at;
     if (at >= value.size()) break;
     std::size_t end = at;
     while (end < value.size() && !IsBlank(value[end])) ++end;
-    words.push_back(value.substr(at, std::min(end - at, kMaxConstraintWordLength)));
+    words.word[words.count++] = value.substr(at, std::min(end - at, kMaxConstraintWordLength));
     at = end;
   }
   return words;
 }
 
+namespace {
+
+// The ids of words already registered: the same few keywords and options
+// recur in most rows, and registering a text again gives the same id.
+class WordIds {
+ public:
+  WordIds(StringCallback callback, void* context) : callback_(callback), context_(context) {}
+  std::int16_t Get(std::u16string_view word) {
+    const auto [found, added] = ids_.try_emplace(word, kNoStringId);
+    if (added) found->second = callback_(context_, word);
+    return found->second;
+  }
+
+ private:
+  StringCallback callback_;
+  void* context_;
+  std::unordered_map<std::u16string_view, std::int16_t> ids_;
+};
+
+}  // namespace
+
 // Registers the words of one statement and writes its row at \p row.
 // False (nothing registered for short rows) when it gives no row.
-static bool WriteRow(std::u16string_view value, StringCallback callback, void* context,
-                     std::uint8_t* row) {
-  const std::vector<std::u16string_view> words = SplitWords(value);
-  if (words.size() < 2) return false;
+static bool WriteRow(std::u16string_view value, WordIds& ids, std::uint8_t* row) {
+  const Words words = SplitWords(value);
+  if (words.count < 2) return false;
   bool complete = true;
   for (std::size_t i = 0; i < kWordsPerRow; ++i) {
     std::int16_t id = kNoStringId;
-    if (i < words.size()) id = callback(context, words[i]);
-    complete = complete && (i >= words.size() || id != kNoStringId);
+    if (i < words.count) id = ids.Get(words.word[i]);
+    complete = complete && (i >= words.count || id != kNoStringId);
     StoreLE16(row + 2 * i, static_cast<std::uint16_t>(id));
   }
   return complete;
@@ -68,12 +95,11 @@ static std::uint64_t LargestSubBlockSize(const CPPDEntry& entry) {
 }
 
 // Writes one sub-block at \p output (room checked) and returns its size.
-static std::uint32_t WriteSubBlock(const ConstraintEntry& constraints, StringCallback callback,
-                                   void* context, std::uint8_t* output) {
+static std::uint32_t WriteSubBlock(const ConstraintEntry& constraints, WordIds& ids, std::uint8_t* output) {
   std::uint32_t rows = 0;
   for (const PPDStatement* statement : constraints.entry->vOthers) {
     std::uint8_t* row = output + kRowsAt + kConstraintRowSize * rows;
-    if (WriteRow(statement->strValue, callback, context, row)) {
+    if (WriteRow(statement->strValue, ids, row)) {
       ++rows;
     } else {
       std::memset(row, 0, kConstraintRowSize);
@@ -98,12 +124,13 @@ std::uint32_t WriteConstraintBlock(const CPPDSettings& document, StringCallback 
   if (output == nullptr || size < kConstraintBlockHeaderSize) return static_cast<std::uint32_t>(largest);
 
   std::memset(output, 0, size);
+  WordIds ids(callback, context);
   std::uint32_t position = kConstraintBlockHeaderSize;
   for (std::uint32_t i = 0; i < kSubBlockCount; ++i) {
     const ConstraintEntry& constraints = entries[i];
     if (constraints.entry == nullptr || LargestSubBlockSize(*constraints.entry) > size - position) continue;
     StoreLE32(output + kSubBlockTableAt + 4 * i, position);
-    position += WriteSubBlock(constraints, callback, context, output + position);
+    position += WriteSubBlock(constraints, ids, output + position);
   }
   StoreLE32(output + kBlockHeaderSizeAt, kSubBlockTableAt);
   StoreLE32(output + kBlockTotalSizeAt, position);

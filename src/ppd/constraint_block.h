@@ -31,7 +31,8 @@ constexpr std::size_t kMaxConstraintWordLength = 254;
 
 /// Writes the constraint block; same two-pass convention as WriteEntryBlock.
 /// Each other statement of a constraint entry gives one row of up to four
-/// blank-separated words, registered through \p callback in order; a
+/// blank-separated words, registered through \p callback in order; a word
+/// met again reuses its first id (the callback gives a text one id). A
 /// statement with fewer than two words registers nothing and gives no row,
 /// and a word whose id is -1 drops its row. A sub-block that no longer fits
 /// in \p size is left out (offset 0).
