@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include "platform/runtime_dir.h"
 #include "platform/socket.h"
+#include "ratio_reporter.h"
 #include "rpc/call.h"
 #include "rpc/client.h"
 #include "rpc/server.h"
@@ -144,34 +144,11 @@ BENCHMARK(BM_RawLarge)->UseRealTime();
 BENCHMARK(BM_RpcLarge)->UseRealTime();
 BENCHMARK(BM_RpcConcurrent)->Threads(20)->UseRealTime();
 
-// Keeps each run's real time per iteration to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    auto ratio = [&](const char* rpc, const char* raw) {
-      auto a = times_.find(rpc), b = times_.find(raw);
-      if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("%s / %s = %.2f\n", rpc, raw, a->second / b->second);
-    };
-    ratio("BM_RpcSmall/real_time", "BM_RawSmall/real_time");
-    ratio("BM_RpcLarge/real_time", "BM_RawLarge/real_time");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+void PrintRatios(const RatioReporter& reporter) {
+  reporter.PrintTimeRatio("BM_RpcSmall/real_time", "BM_RawSmall/real_time");
+  reporter.PrintTimeRatio("BM_RpcLarge/real_time", "BM_RawLarge/real_time");
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, PrintRatios); }

@@ -9,12 +9,10 @@
 // Prints the ratios against the raw round trips at the end.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "large_printer.h"
 #include "platform/runtime_dir.h"
 #include "platform/socket.h"
+#include "ratio_reporter.h"
 #include "server_process.h"
 
 namespace {
@@ -227,50 +226,16 @@ BENCHMARK(BM_RawRoundTrip)->Threads(20)->UseRealTime()->Repetitions(kRepetitions
 BENCHMARK(BM_GetDataText)->Threads(20)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_ServerMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's fastest repetition to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.run_name.str();
-      if (auto at = name.find("/repeats:"); at != std::string::npos)
-        name.erase(at, name.find('/', at + 1) - at);
-      auto time = times_.try_emplace(name, run.GetAdjustedRealTime()).first;
-      time->second = std::min(time->second, run.GetAdjustedRealTime());
-      auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[name] = std::max(rates_[name], double(rate->second));
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    auto ratio = [&](const char* call, const char* raw) {
-      auto a = times_.find(call), b = times_.find(raw);
-      if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("%s %.1f us / %s %.1f us = %.2f\n", call, a->second / 1000, raw,
-                    b->second / 1000, a->second / b->second);
-    };
-    ratio("BM_GetDataText/real_time", "BM_RawRoundTrip/real_time");
-    ratio("BM_GetDataParsed/real_time", "BM_RawRoundTrip/real_time");
-    auto a = rates_.find("BM_GetDataText/real_time/threads:20");
-    auto b = rates_.find("BM_RawRoundTrip/real_time/threads:20");
-    if (a != rates_.end() && b != rates_.end() && a->second > 0)
-      std::printf("20 threads: %.0f GetData calls/s, %.0f raw round trips/s, raw / GetData = %.2f\n",
-                  a->second, b->second, b->second / a->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> rates_;
-};
+void PrintRatios(const RatioReporter& reporter) {
+  reporter.PrintTimeRatio("BM_GetDataText/real_time", "BM_RawRoundTrip/real_time");
+  reporter.PrintTimeRatio("BM_GetDataParsed/real_time", "BM_RawRoundTrip/real_time");
+  const double calls = reporter.Rate("BM_GetDataText/real_time/threads:20");
+  const double raw = reporter.Rate("BM_RawRoundTrip/real_time/threads:20");
+  if (calls > 0 && raw > 0)
+    std::printf("20 threads: %.0f GetData calls/s, %.0f raw round trips/s, raw / GetData = %.2f\n",
+                calls, raw, raw / calls);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, PrintRatios); }
