@@ -1,6 +1,7 @@
 #include "config/cfg_settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ppd/file_io_plugin.h"
@@ -82,7 +83,11 @@ CBaseSoup* CfgSettings::GetSoup() {
 }
 
 bool CfgSettings::FillSettings() {
-  return LoadSlots(kEntrySlotOrder) && GetSoup() != nullptr && ApplyKeyBlocks(kEntrySlotOrder) == 1;
+  // A soup still to be read comes from the same file: one opening for it
+  // and the entries.
+  std::vector<uint32_t> wanted(std::begin(kEntrySlotOrder), std::end(kEntrySlotOrder));
+  if (!soup_loaded_ || soup_.GetCount() == 0) wanted.push_back(kSoupSlot);
+  return LoadSlots(wanted) && GetSoup() != nullptr && ApplyKeyBlocks(kEntrySlotOrder) == 1;
 }
 
 KVCache* CfgSettings::GetSettings() {

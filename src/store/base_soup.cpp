@@ -1,7 +1,10 @@
 // Slot storage, locking, blob I/O and property resolution of a soup.
 #include "store/base_soup.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "store/soup_blob.h"
 
@@ -21,7 +24,7 @@ SoupSlotID CBaseSoup::Intern(const char16_t* text) {
 const char16_t* CBaseSoup::GetString(int32_t slot) {
   AutoLock lock(lock_);
   if (slot < 0 || static_cast<size_t>(slot) >= strings_.size()) return nullptr;
-  return strings_[slot].get();
+  return strings_[slot].data();
 }
 
 SoupSlotID CBaseSoup::InternString(std::u16string text) { return Intern(text.c_str()); }
@@ -52,10 +55,10 @@ uint32_t CBaseSoup::Serialize(uint8_t* buffer, uint32_t size) {
 int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
   detail::PackedTexts texts;
   if (!detail::ReadSoupBlob(buffer, size, &texts)) return 0;
-  std::vector<const char16_t*> pointers;
-  pointers.reserve(texts.starts.size());
-  for (size_t start : texts.starts) pointers.push_back(texts.chars.data() + start);
-  ReplaceWith(pointers);
+  std::vector<std::u16string_view> views;
+  views.reserve(texts.starts.size());
+  for (size_t start : texts.starts) views.emplace_back(texts.chars.data() + start);
+  ReplaceWith(views);
   return 1;
 }
 
@@ -78,12 +81,9 @@ void CBaseSoup::CopyFrom(CBaseSoup* source) {
   {
     AutoLock lock(source->lock_);
     texts.reserve(source->strings_.size());
-    for (const auto& text : source->strings_) texts.emplace_back(text.get());
+    for (const std::u16string_view text : source->strings_) texts.emplace_back(text);
   }
-  std::vector<const char16_t*> pointers;
-  pointers.reserve(texts.size());
-  for (const std::u16string& text : texts) pointers.push_back(text.c_str());
-  ReplaceWith(pointers);
+  ReplaceWith(std::vector<std::u16string_view>(texts.begin(), texts.end()));
 }
 
 uint32_t CBaseSoup::GetTotalChars() {
@@ -91,26 +91,64 @@ uint32_t CBaseSoup::GetTotalChars() {
   return total_chars_;
 }
 
-int32_t CBaseSoup::AppendLocked(std::unique_ptr<char16_t[]> copy, size_t length) {
+// Texts are packed into blocks of this many units; a longer text gets a
+// block of its own.
+static constexpr size_t kBlockUnits = 8192;
+
+bool CBaseSoup::NewBlockLocked(size_t units) {
+  std::unique_ptr<char16_t[]> block(new (std::nothrow) char16_t[units]);
+  if (block == nullptr) return false;
+  free_ = block.get();
+  free_units_ = units;
+  blocks_.push_back(std::move(block));
+  return true;
+}
+
+const char16_t* CBaseSoup::StoreLocked(std::u16string_view text) {
+  if (free_units_ <= text.size() && !NewBlockLocked(std::max(kBlockUnits, text.size() + 1)))
+    return nullptr;
+  char16_t* copy = free_;
+  std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+  copy[text.size()] = u'\0';
+  free_ += text.size() + 1;
+  free_units_ -= text.size() + 1;
+  return copy;
+}
+
+int32_t CBaseSoup::AddLocked(std::u16string_view text) {
   if (strings_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
-  strings_.push_back(std::move(copy));
-  total_chars_ += static_cast<uint32_t>(length + 1);
-  return static_cast<int32_t>(strings_.size() - 1);
+  const char16_t* copy = StoreLocked(text);
+  if (copy == nullptr) return -1;
+  const std::u16string_view stored(copy, text.size());
+  strings_.push_back(stored);
+  total_chars_ += static_cast<uint32_t>(text.size() + 1);
+  const auto slot = static_cast<int32_t>(strings_.size() - 1);
+  IndexLocked(stored, slot);
+  return slot;
 }
 
 void CBaseSoup::ClearLocked() {
+  // The index points into the blocks; drop it before they are freed.
+  ClearIndexLocked();
   strings_.clear();
+  blocks_.clear();
+  free_ = nullptr;
+  free_units_ = 0;
   total_chars_ = 0;
   property_slots_.fill(-1);
   ++generation_;
 }
 
-void CBaseSoup::ReplaceWith(std::span<const char16_t* const> texts) {
+void CBaseSoup::ReplaceWith(std::span<const std::u16string_view> texts) {
   // Add, not Intern: slot n of the source stays slot n even where texts repeat.
-  Clear();
-  {
-    AutoLock lock(lock_);
-    ReserveLocked(texts.size());
-  }
-  for (const char16_t* text : texts) Add(text);
+  AutoLock lock(lock_);
+  ClearLocked();
+  size_t units = 0;
+  for (const std::u16string_view text : texts) units += text.size() + 1;
+  strings_.reserve(texts.size());
+  ReserveIndexLocked(texts.size());
+  // One block for them all; should it fail, StoreLocked falls back to
+  // blocks of the usual size.
+  if (units > kBlockUnits) NewBlockLocked(units);
+  for (const std::u16string_view text : texts) AddLocked(text);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/auto_mutex.h"
@@ -82,22 +83,40 @@ class CBaseSoup {
  protected:
   /// The soup's lock; subclasses hold it around their index.
   AutoMutex& GetLock() { return lock_; }
-  /// Appends \p copy (a NUL-terminated text of \p length units) as a new
-  /// slot and returns its slot, or -1 when the soup is full. Caller holds
-  /// the lock.
-  int32_t AppendLocked(std::unique_ptr<char16_t[]> copy, size_t length);
-  /// Frees every text and forgets the resolved property slots. Caller holds
-  /// the lock.
-  void ClearLocked();
-  /// Makes room for \p count texts (the soup is being filled whole).
+  /// Stores a copy of \p text as a new slot and indexes it. \return the
+  /// slot, or -1 when the copy cannot be allocated or the soup is full.
   /// Caller holds the lock.
-  virtual void ReserveLocked(size_t count) { strings_.reserve(count); }
+  int32_t AddLocked(std::u16string_view text);
+  /// Points the index entry of \p stored (the soup's own copy, which lives
+  /// until the next ClearIndexLocked) at \p slot. Caller holds the lock.
+  virtual void IndexLocked(std::u16string_view stored, int32_t slot) = 0;
+  /// Forgets every index entry. Caller holds the lock.
+  virtual void ClearIndexLocked() = 0;
+  /// Makes index room for \p count texts. Caller holds the lock.
+  virtual void ReserveIndexLocked(size_t count) = 0;
 
  private:
-  /// Clear, then Add each of \p texts in order.
-  void ReplaceWith(std::span<const char16_t* const> texts);
+  /// Empties the soup, then adds each of \p texts in order, all under one
+  /// hold of the lock.
+  void ReplaceWith(std::span<const std::u16string_view> texts);
+  /// Frees every text and forgets the index and the resolved property
+  /// slots. Caller holds the lock.
+  void ClearLocked();
+  /// A copy of \p text with its NUL in the text arena, or null when no
+  /// room can be had.
+  const char16_t* StoreLocked(std::u16string_view text);
+  /// Starts an arena block of at least \p units. \return false when it
+  /// cannot be allocated.
+  bool NewBlockLocked(size_t units);
 
-  std::vector<std::unique_ptr<char16_t[]>> strings_;
+  // Slot n names strings_[n]; every view ends before a NUL in blocks_.
+  std::vector<std::u16string_view> strings_;
+  // The text arena: texts are packed into few large blocks, so filling a
+  // soup costs a handful of allocations rather than one per text. Blocks
+  // never move, which keeps GetString pointers valid.
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  char16_t* free_ = nullptr;
+  size_t free_units_ = 0;
   uint32_t total_chars_ = 0;
   AutoMutex lock_;
   // Resolved property slots of this soup, -1 until resolved. Kept per soup:

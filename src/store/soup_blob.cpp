@@ -25,13 +25,14 @@ static uint64_t BaseSize(size_t count) { return kSoupHeaderLength + 4 * uint64_t
 // The UTF-8 form of a stored text. Unpaired surrogates become U+FFFD, so
 // this fails only when no converter can be had; such a text is left out of
 // the blob (table entry 0) rather than stored damaged.
-static bool ToUtf8(const char16_t* text, std::string* utf8) {
+static bool ToUtf8(std::u16string_view text, std::string* utf8) {
   // Most texts are ASCII, which is its own UTF-8: no converter needed.
   utf8->clear();
-  const char16_t* unit = text;
-  for (; *unit != 0 && *unit < 0x80; ++unit) utf8->push_back(static_cast<char>(*unit));
-  if (*unit == 0) return true;
-  auto narrow = platform::WideToNarrow(platform::kUtf8CodePage, std::u16string_view(text));
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    utf8->append(text.begin(), text.end());
+    return true;
+  }
+  auto narrow = platform::WideToNarrow(platform::kUtf8CodePage, text);
   if (!narrow) return false;
   *utf8 = std::move(narrow).value();
   return true;
@@ -56,7 +57,7 @@ uint32_t SoupBlobSize(SoupTexts texts) {
   uint64_t size = BaseSize(texts.size());
   std::string utf8;
   for (const auto& text : texts) {
-    if (ToUtf8(text.get(), &utf8)) size += utf8.size() + 1;
+    if (ToUtf8(text, &utf8)) size += utf8.size() + 1;
   }
   return Saturate(size);
 }
@@ -68,7 +69,7 @@ uint32_t WriteSoupBlob(SoupTexts texts, uint8_t* buffer, uint32_t size) {
   uint64_t next = base;
   std::string utf8;
   for (size_t slot = 0; slot < texts.size(); ++slot) {
-    if (!ToUtf8(texts[slot].get(), &utf8) || size - next < utf8.size() + 1) continue;
+    if (!ToUtf8(texts[slot], &utf8) || size - next < utf8.size() + 1) continue;
     StoreLE32(buffer + kSoupHeaderLength + 4 * slot, static_cast<uint32_t>(next));
     std::memcpy(buffer + next, utf8.c_str(), utf8.size() + 1);
     next += utf8.size() + 1;

@@ -15,9 +15,9 @@
 #define BIDI_STORE_SOUP_BLOB_H
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace detail {
@@ -26,8 +26,8 @@ namespace detail {
 /// of the offset table and rejects values above it.
 inline constexpr uint32_t kSoupHeaderLength = 48;
 
-/// Stored soup texts, slot n at index n, each NUL-terminated.
-using SoupTexts = std::span<const std::unique_ptr<char16_t[]>>;
+/// Stored soup texts, slot n at index n, none holding a NUL.
+using SoupTexts = std::span<const std::u16string_view>;
 
 /// Bytes the whole blob of \p texts needs, saturated at UINT32_MAX.
 uint32_t SoupBlobSize(SoupTexts texts);

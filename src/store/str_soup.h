@@ -5,9 +5,9 @@
 
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 #include "store/base_soup.h"
+#include "store/text_slot_index.h"
 
 /// Strict weak ordering of NUL-terminated wide texts by their UTF-16 code
 /// units as unsigned values; a prefix orders first. No case folding and no
@@ -30,17 +30,18 @@ class CStrSoupTmplt : public CBaseSoup {
   CStrSoupTmplt() = default;
   ~CStrSoupTmplt() override;
 
-  void Clear() override;
   SoupSlotID Find(const char16_t* text) override;
   /// Also points the index entry of the text at the new slot; the entry
   /// keeps the key of the first stored copy.
   SoupSlotID Add(const char16_t* text) override;
 
  protected:
-  void ReserveLocked(size_t count) override;
+  void IndexLocked(std::u16string_view stored, int32_t slot) override;
+  void ClearIndexLocked() override;
+  void ReserveIndexLocked(size_t count) override;
 
  private:
-  std::unordered_map<std::u16string_view, int32_t> index_;
+  TextSlotIndex index_;
 };
 
 extern template class CStrSoupTmplt<LessSensitive>;

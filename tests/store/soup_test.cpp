@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "store/str_soup.h"
 
@@ -49,6 +50,41 @@ TEST(SoupTest, AddKeepsDuplicatesAndFindNamesTheNewest) {
   EXPECT_EQ(soup.GetCount(), 3u);
 }
 
+// Texts are packed into shared blocks and the index grows as the soup
+// does: every text must stay where GetString put it, and Find must still
+// name each one, across block and index growth and a blob round trip.
+TEST(SoupTest, ManyTextsKeepTheirPlacesAndSlots) {
+  Soup soup;
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 5000; ++i)
+    texts.push_back(u"text-" + std::u16string(i % 7, u'x') +
+                    std::u16string(1, char16_t(u'0' + i % 10)) + char16_t(0x100 + i));
+  texts.push_back(std::u16string(20000, u'L'));  // longer than a block
+  texts.push_back(u"");
+  std::vector<const char16_t*> places;
+  for (const std::u16string& text : texts) {
+    ASSERT_EQ(soup.Intern(text.c_str()), static_cast<int32_t>(places.size()));
+    places.push_back(soup.GetString(static_cast<int32_t>(places.size())));
+  }
+  for (size_t slot = 0; slot < texts.size(); ++slot) {
+    EXPECT_EQ(soup.GetString(static_cast<int32_t>(slot)), places[slot]);
+    EXPECT_EQ(std::u16string(places[slot]), texts[slot]);
+    EXPECT_EQ(soup.Find(texts[slot].c_str()), static_cast<int32_t>(slot));
+  }
+  std::vector<uint8_t> blob(soup.Serialize(nullptr, 0));
+  ASSERT_EQ(soup.Serialize(blob.data(), static_cast<uint32_t>(blob.size())), blob.size());
+  Soup loaded;
+  loaded.Intern(u"gone");
+  ASSERT_EQ(loaded.Deserialize(blob.data(), static_cast<uint32_t>(blob.size())), 1);
+  ASSERT_EQ(loaded.GetCount(), texts.size());
+  EXPECT_EQ(loaded.GetTotalChars(), soup.GetTotalChars());
+  EXPECT_EQ(loaded.Find(u"gone"), -1);
+  for (size_t slot = 0; slot < texts.size(); ++slot) {
+    EXPECT_EQ(Text(loaded, static_cast<int32_t>(slot)), texts[slot]);
+    EXPECT_EQ(loaded.Find(texts[slot].c_str()), static_cast<int32_t>(slot));
+  }
+}
+
 TEST(SoupTest, ClearRestartsNumbering) {
   Soup soup;
   soup.Intern(u"a");
@@ -67,11 +103,14 @@ TEST(LessSensitiveTest, OrdersByUnsignedCodeUnits) {
     bool less;
   };
   const Case cases[] = {
-      {u"a", u"b", true},           {u"b", u"a", false},
-      {u"ab", u"abc", true},        {u"abc", u"ab", false},
-      {u"", u"a", true},            {u"a", u"a", false},
+      {u"a", u"b", true},
+      {u"b", u"a", false},
+      {u"ab", u"abc", true},
+      {u"abc", u"ab", false},
+      {u"", u"a", true},
+      {u"a", u"a", false},
       {u"PageSize", u"pagesize", true},
-      {u"z", u"\u00e9", true},      // unsigned: 0x7A < 0xE9
+      {u"z", u"\u00e9", true},  // unsigned: 0x7A < 0xE9
       {u"\uffff", u"\u0100", false},
   };
   for (const Case& c : cases) {
