@@ -22,15 +22,20 @@ bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, Bloc
 
 void CfgSettings::StoreConstraintBlock(const ConstraintForest& resolved, uint32_t slot, int32_t from_property,
                                        int32_t to_property) {
-  const ResolutionContext context(&soup_, &settings_, &forest_);
   // Only a key the soup holds is renamed; its new name is added when needed.
   std::map<SoupSlotID, SoupSlotID> key_map;
   const SoupSlotID from = soup_.GetPropertySlot(from_property, false);
   if (from >= 0) key_map[from] = soup_.GetPropertySlot(to_property, true);
+  // Resolution keeps only options that exist, so without a rename the
+  // resolved forest is stored as it is.
+  const ConstraintForest* stored = &resolved;
   ConstraintForest renamed;
-  RenameKeys(context, resolved, renamed, key_map);
+  if (!key_map.empty()) {
+    RenameKeys(ResolutionContext(&soup_, &settings_, &forest_), resolved, renamed, key_map);
+    stored = &renamed;
+  }
   blocks_.Free(slot);
-  const uint32_t size = WriteConstraintListBlock(renamed, nullptr, 0);
+  const uint32_t size = WriteConstraintListBlock(*stored, nullptr, 0);
   if (size > kMaxCacheFileLength || !blocks_.Alloc(slot, size)) return;
-  blocks_.SetSize(slot, WriteConstraintListBlock(renamed, blocks_.Get(slot).data(), size));
+  blocks_.SetSize(slot, WriteConstraintListBlock(*stored, blocks_.Get(slot).data(), size));
 }
