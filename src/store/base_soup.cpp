@@ -55,10 +55,18 @@ uint32_t CBaseSoup::Serialize(uint8_t* buffer, uint32_t size) {
 int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
   detail::PackedTexts texts;
   if (!detail::ReadSoupBlob(buffer, size, &texts)) return 0;
-  std::vector<std::u16string_view> views;
-  views.reserve(texts.starts.size());
-  for (size_t start : texts.starts) views.emplace_back(texts.chars.data() + start);
-  ReplaceWith(views);
+  AutoLock lock(lock_);
+  ClearLocked();
+  // The decoded texts become the soup's own: no copy of them is made.
+  read_texts_ = std::move(texts.chars);
+  strings_.reserve(texts.starts.size());
+  ReserveIndexLocked(texts.starts.size());
+  for (size_t slot = 0; slot < texts.starts.size(); ++slot) {
+    // Each text ends with its NUL just before the next one starts.
+    const size_t end = slot + 1 < texts.starts.size() ? texts.starts[slot + 1] : read_texts_.size();
+    const size_t start = texts.starts[slot];
+    AppendStoredLocked(std::u16string_view(read_texts_.data() + start, end - start - 1));
+  }
   return 1;
 }
 
@@ -116,12 +124,15 @@ const char16_t* CBaseSoup::StoreLocked(std::u16string_view text) {
 }
 
 int32_t CBaseSoup::AddLocked(std::u16string_view text) {
-  if (strings_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   const char16_t* copy = StoreLocked(text);
   if (copy == nullptr) return -1;
-  const std::u16string_view stored(copy, text.size());
+  return AppendStoredLocked(std::u16string_view(copy, text.size()));
+}
+
+int32_t CBaseSoup::AppendStoredLocked(std::u16string_view stored) {
+  if (strings_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   strings_.push_back(stored);
-  total_chars_ += static_cast<uint32_t>(text.size() + 1);
+  total_chars_ += static_cast<uint32_t>(stored.size() + 1);
   const auto slot = static_cast<int32_t>(strings_.size() - 1);
   IndexLocked(stored, slot);
   return slot;
@@ -132,6 +143,7 @@ void CBaseSoup::ClearLocked() {
   ClearIndexLocked();
   strings_.clear();
   blocks_.clear();
+  read_texts_.clear();
   free_ = nullptr;
   free_units_ = 0;
   total_chars_ = 0;

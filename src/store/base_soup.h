@@ -105,6 +105,10 @@ class CBaseSoup {
   /// A copy of \p text with its NUL in the text arena, or null when no
   /// room can be had.
   const char16_t* StoreLocked(std::u16string_view text);
+  /// Appends \p stored (a text the soup already holds, NUL after its end)
+  /// as a new slot and indexes it. \return the slot, or -1 when the soup is
+  /// full.
+  int32_t AppendStoredLocked(std::u16string_view stored);
   /// Starts an arena block of at least \p units. \return false when it
   /// cannot be allocated.
   bool NewBlockLocked(size_t units);
@@ -115,6 +119,8 @@ class CBaseSoup {
   // soup costs a handful of allocations rather than one per text. Blocks
   // never move, which keeps GetString pointers valid.
   std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  // The texts of the last blob read, kept as decoded (not copied again).
+  std::u16string read_texts_;
   char16_t* free_ = nullptr;
   size_t free_units_ = 0;
   uint32_t total_chars_ = 0;
