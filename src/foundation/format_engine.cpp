@@ -76,6 +76,9 @@ struct Directive {
   bool left = false;
 };
 
+// Length modifier of a long double argument.
+static constexpr char kLongDouble[] = {'L', '\0'};
+
 static bool IsIn(char32_t c, const char* set) {
   return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
@@ -137,7 +140,7 @@ class Formatter {
       if (!ParseNumber(p, conv.precision)) return false;
       if (conv.precision < 0) conv.precision = -1;  // as if omitted
     }
-    while (IsIn(*p, "hljztL") && conv.length.size() < 2) conv.length += static_cast<char>(*p++);
+    while (IsIn(*p, "Lhljzt") && conv.length.size() < 2) conv.length += static_cast<char>(*p++);
     if (!IsIn(*p, "diuoxXeEfFgGaAcs%")) return false;
     conv.conversion = static_cast<char>(*p++);
     conv.left = conv.flags.find('-') != std::string::npos;
@@ -223,7 +226,8 @@ class Formatter {
   }
 
   bool EmitFloating(const Directive& conv) {
-    if (conv.length == "L") return EmitNumber(conv, "L", va_arg(*args_, long double));
+    // The long double modifier is handed on to snprintf as it came.
+    if (conv.length == kLongDouble) return EmitNumber(conv, kLongDouble, va_arg(*args_, long double));
     if (!conv.length.empty() && conv.length != "l") return false;
     return EmitNumber(conv, "", va_arg(*args_, double));
   }

@@ -8,14 +8,14 @@ Call::~Call() {
 
 bool Call::UseHandle(const ContextHandle& handle, void*& user) {
   if (holds_) return false;
-  if (!table_.Acquire(group_, spec_.syntax.uuid, handle, user)) return false;
+  if (!table_.Acquire(group_, definition_.syntax.uuid, handle, user)) return false;
   holds_ = true;
   held_ = handle;
   return true;
 }
 
 bool Call::NewHandle(void* user, ContextHandle& handle) {
-  return table_.Create(group_, spec_.syntax.uuid, user, spec_.rundown, handle);
+  return table_.Create(group_, definition_.syntax.uuid, user, definition_.rundown, handle);
 }
 
 }  // namespace rpc

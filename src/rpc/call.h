@@ -18,9 +18,9 @@ namespace rpc {
 /// Lives for one dispatch on the connection's thread; not shared.
 class Call {
  public:
-  Call(ContextTable& table, uint32_t group, const InterfaceSpec& spec,
+  Call(ContextTable& table, uint32_t group, const InterfaceDefinition& definition,
        std::span<const std::byte> in)
-      : table_(table), group_(group), spec_(spec), in_(in) {}
+      : table_(table), group_(group), definition_(definition), in_(in) {}
   /// Gives back the handle taken by UseHandle.
   ~Call();
   Call(const Call&) = delete;
@@ -45,7 +45,7 @@ class Call {
  private:
   ContextTable& table_;
   uint32_t group_;
-  const InterfaceSpec& spec_;
+  const InterfaceDefinition& definition_;
   std::span<const std::byte> in_;
   std::vector<std::byte> out_;
   bool holds_ = false;

@@ -19,7 +19,7 @@ class Call;
 /// executed). Exceptions escaping it become kFaultUnspec.
 using Procedure = Status (*)(Call& call);
 
-struct InterfaceSpec {
+struct InterfaceDefinition {
   SyntaxId syntax;
   std::span<const Procedure> procedures;  // index = opnum; must outlive registration
   Rundown rundown = nullptr;              // for handles left open; may be null

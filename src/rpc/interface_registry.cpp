@@ -9,18 +9,18 @@ static bool SameInterface(const SyntaxId& a, const SyntaxId& b) {
   return a.uuid == b.uuid && a.major == b.major;
 }
 
-bool InterfaceRegistry::Add(const InterfaceSpec& spec) {
+bool InterfaceRegistry::Add(const InterfaceDefinition& definition) {
   std::unique_lock lock(mutex_);
-  for (const auto& existing : specs_)
-    if (SameInterface(existing.syntax, spec.syntax)) return false;
-  specs_.push_back(spec);
+  for (const auto& existing : definitions_)
+    if (SameInterface(existing.syntax, definition.syntax)) return false;
+  definitions_.push_back(definition);
   return true;
 }
 
 bool InterfaceRegistry::Remove(const std::optional<SyntaxId>& syntax) {
   std::unique_lock lock(mutex_);
-  auto removed = std::erase_if(specs_, [&](const InterfaceSpec& spec) {
-    return !syntax || SameInterface(spec.syntax, *syntax);
+  auto removed = std::erase_if(definitions_, [&](const InterfaceDefinition& definition) {
+    return !syntax || SameInterface(definition.syntax, *syntax);
   });
   return removed > 0;
 }
@@ -28,14 +28,14 @@ bool InterfaceRegistry::Remove(const std::optional<SyntaxId>& syntax) {
 std::vector<SyntaxId> InterfaceRegistry::Syntaxes() const {
   std::shared_lock lock(mutex_);
   std::vector<SyntaxId> out;
-  for (const auto& spec : specs_) out.push_back(spec.syntax);
+  for (const auto& definition : definitions_) out.push_back(definition.syntax);
   return out;
 }
 
-std::optional<InterfaceSpec> InterfaceRegistry::Find(const SyntaxId& syntax) const {
+std::optional<InterfaceDefinition> InterfaceRegistry::Find(const SyntaxId& syntax) const {
   std::shared_lock lock(mutex_);
-  for (const auto& spec : specs_)
-    if (spec.syntax == syntax) return spec;
+  for (const auto& definition : definitions_)
+    if (definition.syntax == syntax) return definition;
   return std::nullopt;
 }
 

@@ -15,18 +15,18 @@ namespace rpc {
 class InterfaceRegistry {
  public:
   /// False when an interface with the same UUID and major version is there.
-  [[nodiscard]] bool Add(const InterfaceSpec& spec);
+  [[nodiscard]] bool Add(const InterfaceDefinition& definition);
   /// Removes the interface \p syntax, or every one when it is empty. False
   /// when nothing matched.
   bool Remove(const std::optional<SyntaxId>& syntax);
   /// The registered syntax ids, for negotiation.
   std::vector<SyntaxId> Syntaxes() const;
   /// The interface accepted as \p syntax, if still registered.
-  std::optional<InterfaceSpec> Find(const SyntaxId& syntax) const;
+  std::optional<InterfaceDefinition> Find(const SyntaxId& syntax) const;
 
  private:
   mutable std::shared_mutex mutex_;
-  std::vector<InterfaceSpec> specs_;
+  std::vector<InterfaceDefinition> definitions_;
 };
 
 }  // namespace rpc

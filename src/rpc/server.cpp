@@ -46,8 +46,8 @@ Status Server::UseTcpEndpointFromEnvironment() {
   return UseTcpEndpoint(static_cast<uint16_t>(port));
 }
 
-Status Server::RegisterInterface(const InterfaceSpec& spec) {
-  return interfaces_.Add(spec) ? Status::kOk : Status::kAlreadyRegistered;
+Status Server::RegisterInterface(const InterfaceDefinition& definition) {
+  return interfaces_.Add(definition) ? Status::kOk : Status::kAlreadyRegistered;
 }
 
 Status Server::UnregisterInterface(std::optional<SyntaxId> syntax) {

@@ -53,7 +53,7 @@ class Server {
   uint16_t TcpPort() const { return tcp_port_; }
 
   /// kAlreadyRegistered when the same UUID and major version is there.
-  Status RegisterInterface(const InterfaceSpec& spec);
+  Status RegisterInterface(const InterfaceDefinition& definition);
   /// Removes \p syntax (every interface when empty); later calls through
   /// contexts bound to it get unknown-interface faults. kUnknownInterface
   /// when nothing was registered.

@@ -166,18 +166,18 @@ bool ServerConnection::Dispatch() {
   uint16_t context_id = reassembler_.ContextId();
   uint16_t opnum = reassembler_.Opnum();
   auto context = contexts_.find(context_id);
-  std::optional<InterfaceSpec> spec;
-  if (context != contexts_.end()) spec = shared_.interfaces.Find(context->second);
-  if (!spec) return Fault(call_id, context_id, Status::kUnknownInterfaceFault, true);
-  if (opnum >= spec->procedures.size())
+  std::optional<InterfaceDefinition> definition;
+  if (context != contexts_.end()) definition = shared_.interfaces.Find(context->second);
+  if (!definition) return Fault(call_id, context_id, Status::kUnknownInterfaceFault, true);
+  if (opnum >= definition->procedures.size())
     return Fault(call_id, context_id, Status::kOpRangeError, true);
   if (!shared_.limiter.Acquire()) return Fault(call_id, context_id, Status::kServerTooBusy, true);
   Status status;
   std::vector<std::byte> stub;
   {
-    Call call(shared_.contexts, group_, *spec, reassembler_.Stub());
+    Call call(shared_.contexts, group_, *definition, reassembler_.Stub());
     try {
-      status = spec->procedures[opnum](call);
+      status = definition->procedures[opnum](call);
     } catch (...) {
       status = Status::kFaultUnspec;
     }

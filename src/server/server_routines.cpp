@@ -130,7 +130,7 @@ static constexpr rpc::Procedure kProcedures[bidi_interface::kProcedureCount] = {
     Stub<Op::kBiDiGetPPD, BiDiGetPPD>,
 };
 
-const rpc::InterfaceSpec& BiDiServerInterface() {
-  static const rpc::InterfaceSpec spec{bidi_interface::kBiDiServerSyntax, kProcedures, Rundown};
-  return spec;
+const rpc::InterfaceDefinition& BiDiServerInterface() {
+  static const rpc::InterfaceDefinition definition{bidi_interface::kBiDiServerSyntax, kProcedures, Rundown};
+  return definition;
 }

@@ -8,6 +8,6 @@
 
 /// The interface description (static storage; valid for the process).
 /// Routines reach the server through GetServer.
-const rpc::InterfaceSpec& BiDiServerInterface();
+const rpc::InterfaceDefinition& BiDiServerInterface();
 
 #endif  // BIDI_SERVER_SERVER_ROUTINES_H

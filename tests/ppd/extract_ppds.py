@@ -12,21 +12,21 @@ Writes OUTPUT_DIR/<package>/<path in the archive> and OUTPUT_DIR/list.txt
 (one relative path a line); skips the work when list.txt already exists.
 """
 import base64
-import importlib.machinery
-import importlib.util
 import lzma
 import os
 import sys
+import types
 
 DRIVER_DIR = "/usr/lib/cups/driver"
 DEFAULT_PACKAGES = ("openprinting-ppds", "hplip-data")
 
 
 def load_archive_module(path):
-    loader = importlib.machinery.SourceFileLoader("ppd_archive", path)
-    spec = importlib.util.spec_from_loader("ppd_archive", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The archive is a script without a .py name: run it as a module of its own.
+    module = types.ModuleType("ppd_archive")
+    module.__file__ = path
+    with open(path, "rb") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 

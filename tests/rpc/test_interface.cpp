@@ -204,7 +204,7 @@ Status Checked(const WireReader& r) { return r.Ok() ? Status::kOk : Status::kBad
 
 }  // namespace
 
-rpc::InterfaceSpec TestInterface(rpc::Server& server) {
+rpc::InterfaceDefinition TestInterface(rpc::Server& server) {
   TheState().server = &server;
   return {kTestSyntax, kProcedures, Rundown};
 }

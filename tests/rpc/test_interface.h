@@ -33,7 +33,7 @@ inline constexpr rpc::SyntaxId kTestSyntax{
 enum Op : uint16_t { kOpen, kClose, kHold, kEcho, kBlock, kStats, kReset, kShutdown, kOpCount };
 
 /// The server side, stopping \p server on Shutdown.
-rpc::InterfaceSpec TestInterface(rpc::Server& server);
+rpc::InterfaceDefinition TestInterface(rpc::Server& server);
 
 struct Stats {
   int32_t peak = 0;
