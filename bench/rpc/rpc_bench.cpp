@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/socket.h"
 #include "ratio_reporter.h"
+#include "raw_server.h"
 #include "rpc/call.h"
 #include "rpc/client.h"
 #include "rpc/server.h"
@@ -65,36 +67,18 @@ struct Fixture {
         server.RegisterInterface({kBenchSyntax, kProcedures, nullptr}) != rpc::Status::kOk)
       std::abort();
     listener = std::thread([this] { (void)server.Listen(20); });
-    raw_path = *platform::RuntimeObjectPath(kRawEndpoint, "");
-    auto listening = platform::ListenUnix(raw_path);
-    if (!listening) std::abort();
-    raw_listener = std::move(*listening);
-    raw_acceptor = std::thread([this] {
-      std::vector<std::thread> servers;
-      for (;;) {
-        auto fd = platform::Accept(raw_listener.get());
-        if (!fd || stopping) break;
-        servers.emplace_back([fd = std::move(*fd)] { ServeRaw(fd.get()); });
-      }
-      for (auto& t : servers) t.join();
-    });
+    raw.emplace(kRawEndpoint, [](int fd) { ServeRaw(fd); });
+    if (raw->path().empty()) std::abort();
   }
   ~Fixture() {
     (void)server.StopListening();
     listener.join();
-    stopping = true;
-    { auto wake = platform::ConnectUnix(raw_path); }
-    raw_acceptor.join();
-    platform::RemoveSocketFile(raw_path);
   }
 
   std::string runtime_dir;
   rpc::Server server;
   std::thread listener;
-  std::string raw_path;
-  platform::UniqueFd raw_listener;
-  std::atomic<bool> stopping{false};
-  std::thread raw_acceptor;
+  std::optional<RawServer> raw;
 };
 
 Fixture* TheFixture() {
@@ -103,7 +87,7 @@ Fixture* TheFixture() {
 }
 
 void RawRoundTrip(benchmark::State& state, size_t response_size) {
-  auto fd = platform::ConnectUnix(TheFixture()->raw_path);
+  auto fd = platform::ConnectUnix(TheFixture()->raw->path());
   if (!fd) return state.SkipWithError("connect");
   std::vector<std::byte> request(kSmall), response(kLarge);
   request[0] = response_size == kLarge ? std::byte{1} : std::byte{0};

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/socket.h"
 #include "ratio_reporter.h"
+#include "raw_server.h"
 #include "server_process.h"
 
 namespace {
@@ -89,27 +91,13 @@ struct Fixture {
     // count, referent, max count, the units padded to 4, the result.
     response_stub = 12 + (text->size() * 2 + 3) / 4 * 4 + 4;
 
-    raw_path = *platform::RuntimeObjectPath(kRawEndpoint, "");
-    auto listening = platform::ListenUnix(raw_path);
-    if (!listening) Fail("cannot listen on " + raw_path);
-    raw_listener = std::move(*listening);
-    raw_acceptor = std::thread([this] {
-      std::vector<std::thread> servers;
-      for (;;) {
-        auto fd = platform::Accept(raw_listener.get());
-        if (!fd || stopping) break;
-        servers.emplace_back([fd = std::move(*fd), size = response_stub] { ServeRaw(fd.get(), size); });
-      }
-      for (auto& t : servers) t.join();
-    });
+    raw.emplace(kRawEndpoint, [size = response_stub](int fd) { ServeRaw(fd, size); });
+    if (raw->path().empty()) Fail("cannot listen for the raw round trips");
     std::printf("GetData answer: %zu settings, request stub %zu bytes, response stub %zu bytes\n",
                 static_cast<size_t>(kSettings), kRequestStub, response_stub);
   }
   ~Fixture() {
-    stopping = true;
-    { auto wake = platform::ConnectUnix(raw_path); }
-    raw_acceptor.join();
-    platform::RemoveSocketFile(raw_path);
+    raw.reset();
     printer.reset();
     keeper.reset();
     server->Kill();
@@ -133,10 +121,7 @@ struct Fixture {
   std::unique_ptr<BiDiClient> keeper;
   std::optional<Printer> printer;
   size_t response_stub = 0;
-  std::string raw_path;
-  platform::UniqueFd raw_listener;
-  std::atomic<bool> stopping{false};
-  std::thread raw_acceptor;
+  std::optional<RawServer> raw;
 };
 
 Fixture& TheFixture() {
@@ -146,7 +131,7 @@ Fixture& TheFixture() {
 
 void BM_RawRoundTrip(benchmark::State& state) {
   Fixture& fixture = TheFixture();
-  auto fd = platform::ConnectUnix(fixture.raw_path);
+  auto fd = platform::ConnectUnix(fixture.raw->path());
   if (!fd) return state.SkipWithError("connect");
   std::vector<std::byte> request(kRequestStub, std::byte{1}), response(fixture.response_stub);
   for (auto _ : state) {
