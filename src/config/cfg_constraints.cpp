@@ -1,5 +1,6 @@
 // A configuration's constraint blocks: the PPD builder's constraint rows
 // read and resolved, then stored twice with one key renamed.
+#include <map>
 #include <vector>
 
 #include "config/cfg_settings.h"
@@ -7,31 +8,34 @@
 #include "config/constraint_resolution.h"
 #include "ppd/constraint_block.h"
 #include "ppd/ppd_settings.h"
+#include "store/property_table.h"
 
-bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink,
-                                   ConstraintForest& output) {
+bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink) {
   const uint32_t size = PPDParser::WriteConstraintBlock(document, InternBlockString, &sink, nullptr, 0);
   if (size == 0) return false;
   std::vector<uint8_t> block(size);
   const uint32_t written = PPDParser::WriteConstraintBlock(document, InternBlockString, &sink, block.data(), size);
   if (written == 0) return false;
   const ResolutionContext context(&soup_, &settings_, &forest_);
-  ResolveConstraints(context, ReadConstraintBlock(context, std::span(block).first(written)), output);
+  const ConstraintEdges resolved =
+      ResolveConstraints(context, ReadConstraintBlock(context, std::span(block).first(written)));
+  StoreConstraintBlock(context, resolved, kPageSizeConstraintSlot, VX_PROP_VXPRINTSIZE, VX_PROP_PAGESIZE);
+  StoreConstraintBlock(context, resolved, kPrintSizeConstraintSlot, VX_PROP_PAGESIZE, VX_PROP_VXPRINTSIZE);
   return true;
 }
 
-void CfgSettings::StoreConstraintBlock(const ConstraintForest& resolved, uint32_t slot, int32_t from_property,
-                                       int32_t to_property) {
+void CfgSettings::StoreConstraintBlock(const ResolutionContext& context, const ConstraintEdges& resolved,
+                                       uint32_t slot, int32_t from_property, int32_t to_property) {
   // Only a key the soup holds is renamed; its new name is added when needed.
   std::map<SoupSlotID, SoupSlotID> key_map;
   const SoupSlotID from = soup_.GetPropertySlot(from_property, false);
   if (from >= 0) key_map[from] = soup_.GetPropertySlot(to_property, true);
   // Resolution keeps only options that exist, so without a rename the
-  // resolved forest is stored as it is.
-  const ConstraintForest* stored = &resolved;
-  ConstraintForest renamed;
+  // resolved edges are stored as they are.
+  const ConstraintEdges* stored = &resolved;
+  ConstraintEdges renamed;
   if (!key_map.empty()) {
-    RenameKeys(ResolutionContext(&soup_, &settings_, &forest_), resolved, renamed, key_map);
+    renamed = RenameKeys(context, resolved, key_map);
     stored = &renamed;
   }
   blocks_.Free(slot);

@@ -43,10 +43,7 @@ bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
   sink.soup = &soup_;
   StoreEntryBlocks(document, sink);
   if (ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
-  ConstraintForest constraints;
-  if (!BuildConstraints(document, sink, constraints)) return false;
-  StoreConstraintBlock(constraints, kPageSizeConstraintSlot, VX_PROP_VXPRINTSIZE, VX_PROP_PAGESIZE);
-  StoreConstraintBlock(constraints, kPrintSizeConstraintSlot, VX_PROP_PAGESIZE, VX_PROP_VXPRINTSIZE);
+  if (!BuildConstraints(document, sink)) return false;
   // Every slot a block holds must fit its 16-bit field.
   if (sink.overflow || soup_.GetCount() > kMaxBlockSoupStrings) return false;
   StoreSoupBlock();

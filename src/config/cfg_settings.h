@@ -14,9 +14,9 @@
 #include "config/block_slots.h"
 #include "config/block_string_sink.h"
 #include "config/cache_file.h"
+#include "config/constraint_edges.h"
 #include "store/key_forest.h"
 #include "store/kv_cache.h"
-#include "store/opt_constraints.h"
 #include "store/str_soup.h"
 
 namespace PPDParser {
@@ -24,6 +24,7 @@ class CBaseFileIOPlugIn;
 class CFileIOPlugIn;
 class CPPDSettings;
 }  // namespace PPDParser
+struct ResolutionContext;
 
 /// Entry-block slots in the order they are applied.
 inline constexpr uint32_t kEntrySlotOrder[] = {0, 1, 2, 5, 3, 4, 6};
@@ -122,10 +123,9 @@ class CfgSettings {
   bool ParseDocument(PPDParser::CPPDSettings& document);
   bool BuildBlocks(const PPDParser::CPPDSettings& document);
   void StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
-  bool BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink,
-                        ConstraintForest& output);
-  void StoreConstraintBlock(const ConstraintForest& resolved, uint32_t slot, int32_t from_property,
-                            int32_t to_property);
+  bool BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
+  void StoreConstraintBlock(const ResolutionContext& context, const ConstraintEdges& resolved, uint32_t slot,
+                            int32_t from_property, int32_t to_property);
   void StoreSoupBlock();
   void StoreValueBlocks();
 

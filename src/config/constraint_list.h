@@ -1,16 +1,18 @@
-// The serialised form of a constraint forest (a constraint list) and the
+// The serialised form of a constraint relation (a constraint list) and the
 // constraint block that frames one list, as a configuration stores them in
 // block slots 11 and 12.
 //
-// List: 11 (2), entry count (4), then per forest entry with targets, in key
-// order: target count n (2), constraining key slot (4), constraining option
-// slot (4), n x (key slot (4), option slot (4)). Little-endian, no padding.
+// List: 11 (2), entry count (4), then per group of edges sharing a
+// constraining pair, in order: target count n (2), constraining key slot (4),
+// constraining option slot (4), n x (key slot (4), option slot (4)).
+// Little-endian, no padding.
 #ifndef BIDI_CONFIG_CONSTRAINT_LIST_H
 #define BIDI_CONFIG_CONSTRAINT_LIST_H
 
 #include <cstdint>
+#include <span>
 
-#include "store/opt_constraints.h"
+#include "config/constraint_edges.h"
 
 inline constexpr uint32_t kConstraintListHeaderSize = 6;
 inline constexpr uint16_t kConstraintListTag = 11;
@@ -20,8 +22,8 @@ inline constexpr uint32_t kConstraintTargetSize = 8;
 inline constexpr uint32_t kConstraintFrameSize = 46;
 inline constexpr uint32_t kConstraintTableOffset = 42;
 
-/// Serialises \p forest.
-/// \param [in] forest null gives an empty list with no header (length 0)
+/// Serialises \p edges.
+/// \param [in] edges grouped (constraint_edges.h), one entry per group
 /// \param [out] buffer null to ask for the length. When it holds the 6-byte
 ///   header, the header is written (entry count 0 first), then each entry
 ///   that fits whole, counted in the header; an entry that does not fit, and
@@ -30,13 +32,13 @@ inline constexpr uint32_t kConstraintTableOffset = 42;
 /// \return the full length of the list, whether or not all was written;
 ///   target counts are taken modulo 65536 and entries whose count is then 0
 ///   are neither written nor counted. Saturates at UINT32_MAX.
-uint32_t WriteConstraintList(const ConstraintForest* forest, uint8_t* buffer, uint32_t size);
+uint32_t WriteConstraintList(std::span<const ConstraintEdge> edges, uint8_t* buffer, uint32_t size);
 
-/// Writes the constraint block of \p forest into \p block: the 46-byte
+/// Writes the constraint block of \p edges (grouped) into \p block: the 46-byte
 /// frame, then the list.
 /// \param [out] block null to ask for the size
 /// \return the block's size, 46 plus the list's length; with a block of
 ///   fewer than 46 bytes, nothing is written and the size needed is returned
-uint32_t WriteConstraintListBlock(const ConstraintForest& forest, uint8_t* block, uint32_t size);
+uint32_t WriteConstraintListBlock(std::span<const ConstraintEdge> edges, uint8_t* block, uint32_t size);
 
 #endif  // BIDI_CONFIG_CONSTRAINT_LIST_H

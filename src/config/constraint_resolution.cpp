@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "ppd/constraint_block.h"
 #include "store/base_soup.h"
@@ -9,23 +10,37 @@
 
 OptionSlots::OptionSlots(const OptionForest* forest) {
   if (forest == nullptr) return;
+  std::vector<std::pair<SoupSlotID, size_t>> ends;
   for (const auto& [key, entry] : *forest) {
     if (entry.options == nullptr) continue;
-    std::vector<SoupSlotID> slots;
-    slots.reserve(entry.options->size());
-    for (const COptData& option : *entry.options) slots.push_back(option.GetSlot());
-    keys_.emplace_back(key, std::move(slots));
+    for (const COptData& option : *entry.options) slots_.push_back(option.GetSlot());
+    ends.emplace_back(key, slots_.size());
+  }
+  keys_.reserve(ends.size());
+  size_t begin = 0;
+  for (const auto& [key, end] : ends) {
+    keys_.emplace_back(key, std::span<const SoupSlotID>(slots_).subspan(begin, end - begin));
+    begin = end;
+  }
+  if (!keys_.empty() && keys_.back().first >= 0) position_.assign(size_t(int32_t{keys_.back().first}) + 1, -1);
+  for (size_t index = 0; index < keys_.size(); ++index) {
+    if (keys_[index].first >= 0) position_[int32_t{keys_[index].first}] = static_cast<int32_t>(index);
   }
 }
 
-const std::vector<SoupSlotID>* OptionSlots::Of(SoupSlotID key) const {
+const std::span<const SoupSlotID>* OptionSlots::Of(SoupSlotID key) const {
+  if (key >= 0) {
+    if (static_cast<size_t>(int32_t{key}) >= position_.size()) return nullptr;
+    const int32_t index = position_[int32_t{key}];
+    return index >= 0 ? &keys_[index].second : nullptr;
+  }
   const auto found = std::lower_bound(keys_.begin(), keys_.end(), key,
                                       [](const auto& entry, SoupSlotID wanted) { return entry.first < wanted; });
   return found != keys_.end() && found->first == key ? &found->second : nullptr;
 }
 
 bool OptionSlots::Has(const SlotPair& pair) const {
-  const std::vector<SoupSlotID>* slots = Of(pair.first);
+  const std::span<const SoupSlotID>* slots = Of(pair.first);
   return slots != nullptr && std::find(slots->begin(), slots->end(), pair.second) != slots->end();
 }
 
@@ -42,30 +57,22 @@ static bool HasSetting(const ResolutionContext& context, SoupSlotID key) {
   return key >= 0 && context.settings != nullptr && context.settings->Get(key) != nullptr;
 }
 
-std::vector<SoupSlotID> SelectOptions(const ResolutionContext& context, const SlotPair& selection) {
+std::span<const SoupSlotID> SelectOptions(const ResolutionContext& context, const SlotPair& selection) {
   if (selection.first < 0) return {};
-  const std::vector<SoupSlotID>* slots = context.options.Of(selection.first);
+  const std::span<const SoupSlotID>* slots = context.options.Of(selection.first);
   if (slots == nullptr) return {};
   if (selection.second < 0) return *slots;
-  if (std::find(slots->begin(), slots->end(), selection.second) == slots->end()) return {};
-  return {selection.second};
+  const auto found = std::find(slots->begin(), slots->end(), selection.second);
+  if (found == slots->end()) return {};
+  return {found, 1};
 }
 
-// Orders edges by constraining pair, keeping each group's insertion order.
-static void GroupByFrom(ConstraintEdges& edges) {
-  std::stable_sort(edges.begin(), edges.end(),
-                   [](const ConstraintEdge& left, const ConstraintEdge& right) { return left.from < right.from; });
+static bool EdgeLess(const ConstraintEdge& left, const ConstraintEdge& right) {
+  return std::tie(left.from, left.to) < std::tie(right.from, right.to);
 }
 
-// Calls \p visit with each group of edges sharing a constraining pair.
-template <class Visit>
-static void ForEachGroup(const ConstraintEdges& edges, Visit visit) {
-  for (auto begin = edges.begin(); begin != edges.end();) {
-    auto end = begin + 1;
-    while (end != edges.end() && end->from == begin->from) ++end;
-    visit(begin->from, std::span<const ConstraintEdge>(begin, end));
-    begin = end;
-  }
+static bool SameEdge(const ConstraintEdge& left, const ConstraintEdge& right) {
+  return left.from == right.from && left.to == right.to;
 }
 
 static SoupSlotID RowSlot(int16_t id) { return id < 0 ? -1 : id; }
@@ -82,39 +89,36 @@ ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<
     const SlotPair first = second_word_is_key ? SlotPair(t1, -1) : SlotPair(t1, t2);
     const SlotPair second = second_word_is_key ? SlotPair(t2, t3) : SlotPair(t3, t4);
     if (!HasSetting(context, second.first)) continue;
-    const std::vector<SoupSlotID> constraining = SelectOptions(context, first);
-    const std::vector<SoupSlotID> targets = SelectOptions(context, second);
+    const std::span<const SoupSlotID> constraining = SelectOptions(context, first);
+    const std::span<const SoupSlotID> targets = SelectOptions(context, second);
     for (SoupSlotID x : constraining) {
       for (SoupSlotID y : targets) edges.push_back({{first.first, x}, {second.first, y}});
     }
   }
-  GroupByFrom(edges);
   return edges;
 }
 
-ConstraintEdges Normalise(const ResolutionContext& context, const ConstraintEdges& input) {
+ConstraintEdges Normalise(const ResolutionContext& context, ConstraintEdges input) {
+  // Sorting whole edges groups them and orders each group's targets.
+  if (!std::is_sorted(input.begin(), input.end(), EdgeLess)) std::sort(input.begin(), input.end(), EdgeLess);
+  input.erase(std::unique(input.begin(), input.end(), SameEdge), input.end());
   ConstraintEdges output;
-  std::vector<SlotPair> targets;
-  ForEachGroup(input, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
-    targets.clear();
-    for (const ConstraintEdge& edge : group) targets.push_back(edge.to);
-    std::sort(targets.begin(), targets.end());
-    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-    for (auto begin = targets.begin(); begin != targets.end();) {
-      const SoupSlotID key = begin->first;
-      auto end = begin + 1;
-      while (end != targets.end() && end->first == key) ++end;
-      const std::vector<SoupSlotID>* options = context.options.Of(key);
-      if (options != nullptr) {
-        if (static_cast<size_t>(end - begin) < options->size()) {
-          for (auto target = begin; target != end; ++target) output.push_back({from, *target});
-        } else {
-          output.push_back({from, {key, -1}});
-        }
+  output.reserve(input.size());
+  for (auto begin = input.begin(); begin != input.end();) {
+    const SlotPair& from = begin->from;
+    const SoupSlotID key = begin->to.first;
+    auto end = begin + 1;
+    while (end != input.end() && end->from == from && end->to.first == key) ++end;
+    const std::span<const SoupSlotID>* options = context.options.Of(key);
+    if (options != nullptr) {
+      if (static_cast<size_t>(end - begin) < options->size()) {
+        output.insert(output.end(), begin, end);
+      } else {
+        output.push_back({from, {key, -1}});
       }
-      begin = end;
     }
-  });
+    begin = end;
+  }
   return output;
 }
 
@@ -122,14 +126,17 @@ ConstraintEdges Reverse(const ConstraintEdges& input) {
   ConstraintEdges output;
   output.reserve(input.size());
   for (const ConstraintEdge& edge : input) output.push_back({edge.to, edge.from});
-  GroupByFrom(output);
+  // Input grouped by ascending from gives each new group its targets in
+  // ascending order already, so a plain sort of whole edges equals a stable
+  // grouping (equal edges are alike).
+  std::sort(output.begin(), output.end(), EdgeLess);
   return output;
 }
 
 // The option of \p key left selectable when every option is excluded: the
 // first null choice or the key's default, in list order; -1 when none.
 static SoupSlotID ExemptOption(const ResolutionContext& context, SoupSlotID key,
-                               const std::vector<SoupSlotID>& options) {
+                               std::span<const SoupSlotID> options) {
   const CKeySetting* setting = context.settings != nullptr ? context.settings->Get(key) : nullptr;
   const SoupSlotID default_slot = setting != nullptr ? setting->GetValueSlot() : SoupSlotID(-1);
   for (SoupSlotID slot : options) {
@@ -151,7 +158,7 @@ ConstraintEdges Expand(const ResolutionContext& context, const ConstraintEdges& 
         if (context.options.Has(edge.to)) output.push_back(edge);
         continue;
       }
-      const std::vector<SoupSlotID>* options = context.options.Of(edge.to.first);
+      const std::span<const SoupSlotID>* options = context.options.Of(edge.to.first);
       if (options == nullptr) continue;
       const SoupSlotID exempt = ExemptOption(context, edge.to.first, *options);
       for (SoupSlotID slot : *options) {
@@ -162,26 +169,13 @@ ConstraintEdges Expand(const ResolutionContext& context, const ConstraintEdges& 
   return output;
 }
 
-// Stores grouped edges in \p output, one list per constraining pair.
-static void StoreEdges(ConstraintEdges& edges, ConstraintForest& output) {
-  output.Clear();
-  ForEachGroup(edges, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
-    std::vector<COptConstraints> targets;
-    targets.reserve(group.size());
-    for (const ConstraintEdge& edge : group) targets.emplace_back(edge.to.first, edge.to.second);
-    output.SetKeyData(from, from.first);
-    output.AddOptions(from, std::move(targets));
-  });
-}
-
-void ResolveConstraints(const ResolutionContext& context, const ConstraintEdges& input, ConstraintForest& output) {
-  ConstraintEdges resolved = Normalise(context, input);
+ConstraintEdges ResolveConstraints(const ResolutionContext& context, ConstraintEdges input) {
+  ConstraintEdges resolved = Normalise(context, std::move(input));
   resolved = Reverse(resolved);
-  resolved = Normalise(context, resolved);
+  resolved = Normalise(context, std::move(resolved));
   resolved = Expand(context, resolved);
   resolved = Reverse(resolved);
-  resolved = Expand(context, resolved);
-  StoreEdges(resolved, output);
+  return Expand(context, resolved);
 }
 
 static SlotPair Rename(const ResolutionContext& context, const SlotPair& pair,
@@ -195,19 +189,35 @@ static SlotPair Rename(const ResolutionContext& context, const SlotPair& pair,
   return {context.soup->InternString(std::u16string(key) + (option != nullptr ? option : u"")), pair.second};
 }
 
-void RenameKeys(const ResolutionContext& context, const ConstraintForest& input, ConstraintForest& output,
-                const std::map<SoupSlotID, SoupSlotID>& key_map) {
-  ConstraintEdges edges;
-  for (const auto& [pair, entry] : input) {
-    if (entry.options == nullptr || !context.options.Has(pair)) continue;
+ConstraintEdges RenameKeys(const ResolutionContext& context, const ConstraintEdges& input,
+                           const std::map<SoupSlotID, SoupSlotID>& key_map) {
+  // Renamed groups, each a range of edges.
+  struct Group {
+    SlotPair from;
+    size_t begin;
+    size_t end;
+  };
+  ConstraintEdges renamed_edges;
+  renamed_edges.reserve(input.size());
+  std::vector<Group> groups;
+  ForEachGroup(input, [&](const SlotPair& from, std::span<const ConstraintEdge> group) {
+    if (!context.options.Has(from)) return;
     // Renamed in this order, so texts a rename interns get their slots in it.
-    const SlotPair renamed = Rename(context, pair, key_map);
-    for (const COptConstraints& target : *entry.options) {
-      if (context.options.Has(target.GetTarget())) {
-        edges.push_back({renamed, Rename(context, target.GetTarget(), key_map)});
-      }
+    const SlotPair renamed = Rename(context, from, key_map);
+    const size_t begin = renamed_edges.size();
+    for (const ConstraintEdge& edge : group) {
+      if (context.options.Has(edge.to)) renamed_edges.push_back({renamed, Rename(context, edge.to, key_map)});
     }
+    if (renamed_edges.size() > begin) groups.push_back({renamed, begin, renamed_edges.size()});
+  });
+  // A renamed key may sort elsewhere or meet another group; a stable sort of
+  // the few groups keeps the order of groups that meet.
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& left, const Group& right) { return left.from < right.from; });
+  ConstraintEdges output;
+  output.reserve(renamed_edges.size());
+  for (const Group& group : groups) {
+    output.insert(output.end(), renamed_edges.begin() + group.begin, renamed_edges.begin() + group.end);
   }
-  GroupByFrom(edges);
-  StoreEdges(edges, output);
+  return output;
 }
