@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 
 #include "ppd/constraint_block.h"
 #include "store/base_soup.h"
@@ -67,9 +66,21 @@ std::span<const SoupSlotID> SelectOptions(const ResolutionContext& context, cons
   return {found, 1};
 }
 
-static bool EdgeLess(const ConstraintEdge& left, const ConstraintEdge& right) {
-  return std::tie(left.from, left.to) < std::tie(right.from, right.to);
+// A pair as one unsigned number ordered like the pair (signed slots).
+static uint64_t PairOrder(const SlotPair& pair) {
+  constexpr uint32_t kSignBit = 0x80000000u;
+  return (uint64_t{static_cast<uint32_t>(int32_t{pair.first}) ^ kSignBit} << 32) |
+         (static_cast<uint32_t>(int32_t{pair.second}) ^ kSignBit);
 }
+
+// Whole edges in ascending order; a function object so sorts inline it.
+struct EdgeLess {
+  bool operator()(const ConstraintEdge& left, const ConstraintEdge& right) const {
+    const uint64_t left_from = PairOrder(left.from);
+    const uint64_t right_from = PairOrder(right.from);
+    return left_from != right_from ? left_from < right_from : PairOrder(left.to) < PairOrder(right.to);
+  }
+};
 
 static bool SameEdge(const ConstraintEdge& left, const ConstraintEdge& right) {
   return left.from == right.from && left.to == right.to;
@@ -100,7 +111,7 @@ ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<
 
 ConstraintEdges Normalise(const ResolutionContext& context, ConstraintEdges input) {
   // Sorting whole edges groups them and orders each group's targets.
-  if (!std::is_sorted(input.begin(), input.end(), EdgeLess)) std::sort(input.begin(), input.end(), EdgeLess);
+  if (!std::is_sorted(input.begin(), input.end(), EdgeLess())) std::sort(input.begin(), input.end(), EdgeLess());
   input.erase(std::unique(input.begin(), input.end(), SameEdge), input.end());
   ConstraintEdges output;
   output.reserve(input.size());
@@ -129,7 +140,7 @@ ConstraintEdges Reverse(const ConstraintEdges& input) {
   // Input grouped by ascending from gives each new group its targets in
   // ascending order already, so a plain sort of whole edges equals a stable
   // grouping (equal edges are alike).
-  std::sort(output.begin(), output.end(), EdgeLess);
+  std::sort(output.begin(), output.end(), EdgeLess());
   return output;
 }
 
