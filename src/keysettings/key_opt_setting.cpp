@@ -1,6 +1,8 @@
 // Options of a key from its compiled record, and the option text as code.
 #include "keysettings/key_opt_setting.h"
 
+#include <algorithm>
+
 #include "keysettings/code_text.h"
 #include "store/option_util.h"
 
@@ -11,9 +13,9 @@ CKeyOptSetting::~CKeyOptSetting() = default;
 
 std::unique_ptr<CKeyBaseSetting> CKeyOptSetting::Create(CBaseSoup*, const PPDParser::EntryRecord* record) {
   if (record == nullptr) return nullptr;
-  const std::optional<PPDParser::OptionKeyFields> fields = record->AsOptionKey();
-  if (!fields.has_value()) return nullptr;
-  return std::make_unique<CKeyOptSetting>(record->NameId(), fields->default_id);
+  const std::optional<int16_t> default_id = record->OptionKeyDefault();
+  if (!default_id.has_value()) return nullptr;
+  return std::make_unique<CKeyOptSetting>(record->NameId(), *default_id);
 }
 
 std::unique_ptr<CKeySetting> CKeyOptSetting::Clone() const {
@@ -48,16 +50,19 @@ bool CKeyOptSetting::GetOptionList(const PPDParser::EntryRecord* record, std::ve
   if (record == nullptr) return false;
   const std::optional<PPDParser::OptionKeyFields> fields = record->AsOptionKey();
   if (!fields.has_value()) return false;
-  // Ids are 15-bit once negative ones are skipped; a record may list 65535
-  // options, so the test for repeats must not be quadratic.
-  std::vector<bool> seen(size_t{INT16_MAX} + 1);
+  // A record may list 65535 options, so the test for repeats must not be
+  // quadratic; a bit per id up to the largest one the record names.
+  int16_t largest = -1;
+  for (const PPDParser::OptionIds& option : fields->options) largest = std::max(largest, option.keyword);
+  std::vector<bool> seen(static_cast<size_t>(largest + 1));
+  list.reserve(list.size() + fields->options.size());
   for (const PPDParser::OptionIds& option : fields->options) {
     if (option.keyword < 0 || seen[static_cast<size_t>(option.keyword)]) continue;
     seen[static_cast<size_t>(option.keyword)] = true;
-    const CKeyOptSetting prototype(record->NameId(), option.keyword);
     const int16_t display = option.translation < 0 ? option.keyword : option.translation;
     const int16_t attributes = option.fourth < 0 ? option.value : option.fourth;
-    list.emplace_back(&prototype, display, option.value, attributes);
+    list.emplace_back(std::make_unique<CKeyOptSetting>(record->NameId(), option.keyword), display, option.value,
+                      attributes);
   }
   return true;
 }

@@ -73,6 +73,11 @@ std::optional<OptionKeyFields> EntryRecord::AsOptionKey() const {
   return fields;
 }
 
+std::optional<std::int16_t> EntryRecord::OptionKeyDefault() const {
+  if (Type() != 0) return std::nullopt;
+  return Id(kFieldAt10);
+}
+
 std::optional<RangeFields> EntryRecord::AsRange() const {
   if (Type() != 1 && Type() != 2) return std::nullopt;
   const std::uint8_t* numbers = bytes_.data() + kRangeNumbersAt;

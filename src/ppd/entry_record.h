@@ -114,6 +114,8 @@ class EntryRecord {
 
   /// The type's fields, or nullopt for a record of another type.
   std::optional<OptionKeyFields> AsOptionKey() const;
+  /// The default id of a type-0 record, without reading its options.
+  std::optional<std::int16_t> OptionKeyDefault() const;
   std::optional<RangeFields> AsRange() const;  ///< types 1 and 2
   std::optional<JobNoteFields> AsJobNote() const;
   std::optional<StringSoupFields> AsStringSoup() const;

@@ -3,7 +3,11 @@
 
 COptData::COptData(const CKeySetting* prototype, SoupSlotID translation_slot,
                    SoupSlotID value_slot, SoupSlotID attribute_list_slot)
-    : CKeyProxy(CloneSetting(prototype)),
+    : COptData(CloneSetting(prototype), translation_slot, value_slot, attribute_list_slot) {}
+
+COptData::COptData(std::unique_ptr<CKeySetting> setting, SoupSlotID translation_slot, SoupSlotID value_slot,
+                   SoupSlotID attribute_list_slot)
+    : CKeyProxy(std::move(setting)),
       translation_slot_(translation_slot),
       value_slot_(value_slot),
       attribute_list_slot_(attribute_list_slot) {}

@@ -18,6 +18,9 @@ class COptData : public CKeyProxy {
   /// \param [in] attribute_list_slot the attribute-list text, -1 for none
   COptData(const CKeySetting* prototype, SoupSlotID translation_slot, SoupSlotID value_slot,
            SoupSlotID attribute_list_slot);
+  /// The same, taking ownership of \p setting instead of cloning a prototype.
+  COptData(std::unique_ptr<CKeySetting> setting, SoupSlotID translation_slot, SoupSlotID value_slot,
+           SoupSlotID attribute_list_slot);
   ~COptData() override;
   COptData(const COptData&) = default;
   COptData& operator=(const COptData&) = default;
