@@ -1,5 +1,6 @@
 #include "config/block_slots.h"
 
+#include <algorithm>
 #include <new>
 
 void BlockSlots::Free(uint32_t slot) {
@@ -16,6 +17,17 @@ bool BlockSlots::Alloc(uint32_t slot, uint32_t size) {
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
   if (bytes == nullptr) return false;
   slots_[slot] = Slot{std::move(bytes), size, size};
+  return true;
+}
+
+bool BlockSlots::Assign(uint32_t slot, std::span<const uint8_t> bytes) {
+  if (slot >= kBlockSlotCount || bytes.empty()) return false;
+  Free(slot);
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[bytes.size()]);
+  if (copy == nullptr) return false;
+  std::copy(bytes.begin(), bytes.end(), copy.get());
+  const auto size = static_cast<uint32_t>(bytes.size());
+  slots_[slot] = Slot{std::move(copy), size, size};
   return true;
 }
 

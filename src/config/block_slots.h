@@ -26,6 +26,9 @@ class BlockSlots {
   /// \return false, leaving the slot as it was, for a slot above 12 or a
   ///   size of 0; false with the slot absent when the allocation fails
   bool Alloc(uint32_t slot, uint32_t size);
+  /// Frees the slot and gives it a copy of \p bytes.
+  /// \return false as Alloc does for \p bytes.size()
+  bool Assign(uint32_t slot, std::span<const uint8_t> bytes);
   /// Records that only the first \p size bytes of the slot's array are its
   /// content (a second writing pass may use less than was allocated).
   /// Does nothing when \p size exceeds the array.

@@ -48,15 +48,6 @@ std::optional<CacheHeader> CacheFile::ReadCurrentHeader() {
   return header;
 }
 
-// Proves the file holds the range's last byte before allocating, so a
-// directory announcing more than the file holds costs no memory.
-bool CacheFile::ReadRange(uint32_t offset, uint32_t size, std::vector<uint8_t>& bytes) {
-  uint8_t last = 0;
-  if (size == 0 || !plugin_->Seek(offset + size - 1) || plugin_->Read(&last, 1) != 1) return false;
-  bytes.resize(size);
-  return plugin_->Seek(offset) && plugin_->Read(bytes.data(), size) == size;
-}
-
 static bool AnyPresent(const BlockSlots& slots) {
   for (uint32_t size : slots.Sizes()) {
     if (size != 0) return true;
@@ -76,25 +67,26 @@ bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) 
   // than the earlier slots' (rewritten meanwhile), nor on top of blocks
   // built from the PPD and never saved.
   if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return false;
-  // The wanted slots lie in one stretch of the file: one read for them all.
-  std::vector<CacheSlotPlace> places;
-  uint32_t begin = UINT32_MAX;
-  uint32_t end = 0;
+  // Slots lie one after the other from the header on: one read up to the
+  // end of the last wanted one gives them all.
+  uint64_t end = kCacheHeaderSize;
   for (uint32_t slot : wanted) {
-    places.push_back(slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{});
-    if (places.back().size == 0) continue;
-    begin = std::min(begin, places.back().offset);
-    end = std::max(end, places.back().offset + places.back().size);
+    const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
+    end = std::max(end, uint64_t{place.offset} + place.size);
   }
-  std::vector<uint8_t> bytes;
-  if (end == 0 || !ReadRange(begin, end - begin, bytes)) return false;
+  // The file must hold them before anything is allocated, so a directory
+  // announcing more than the file holds costs no memory.
+  if (end == kCacheHeaderSize || end > plugin_->GetOpenedSize()) return false;
+  const auto length = static_cast<uint32_t>(end - kCacheHeaderSize);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
+  if (bytes == nullptr || plugin_->Read(bytes.get(), length) != length) return false;
   bool all = true;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    if (places[i].size == 0 || !slots.Alloc(wanted[i], places[i].size)) {
+  for (uint32_t slot : wanted) {
+    const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
+    if (place.size == 0 || !slots.Assign(slot, std::span(bytes.get() + (place.offset - kCacheHeaderSize), place.size))) {
       all = false;
       continue;
     }
-    std::copy_n(bytes.begin() + (places[i].offset - begin), places[i].size, slots.Get(wanted[i]).begin());
     if (!header_) header_ = header;
   }
   return all;

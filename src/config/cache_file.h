@@ -59,7 +59,6 @@ class CacheFile {
 
  private:
   std::optional<CacheHeader> ReadCurrentHeader();
-  bool ReadRange(uint32_t offset, uint32_t size, std::vector<uint8_t>& bytes);
 
   PPDParser::CFileIOPlugIn* plugin_;
   std::u16string ppd_path_;

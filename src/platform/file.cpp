@@ -25,7 +25,7 @@ Result<File> File::Open(const std::string& path, FileMode mode) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LastError();
   if (S_ISDIR(st.st_mode)) return Error::kInvalidArgument;
-  return File(std::move(fd));
+  return File(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 Result<std::size_t> File::Read(std::span<std::byte> out) {

@@ -33,6 +33,8 @@ class File {
   static Result<File> Open(const std::string& path, FileMode mode);
 
   bool IsOpen() const { return fd_.valid(); }
+  /// The file's size when it was opened (0 for a closed file).
+  std::uint64_t SizeAtOpen() const { return size_at_open_; }
 
   /// Reads up to out.size() bytes, fewer only at the end of the file.
   /// 0 bytes with success means end of file.
@@ -42,11 +44,15 @@ class File {
   /// Positions at \p offset bytes from the start.
   Status Seek(std::uint64_t offset);
   /// Closes; later calls fail with kInvalidArgument. Closing twice is harmless.
-  void Close() { fd_.reset(); }
+  void Close() {
+    fd_.reset();
+    size_at_open_ = 0;
+  }
 
  private:
-  explicit File(UniqueFd fd) : fd_(std::move(fd)) {}
+  File(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_at_open_(size) {}
   UniqueFd fd_;
+  std::uint64_t size_at_open_ = 0;
 };
 
 /// The modification time of \p path in seconds since 1970-01-01 UTC (stat).

@@ -39,6 +39,8 @@ class CFileIOPlugIn : public CBaseFileIOPlugIn {
   /// Closes and binds the plug-in to `name`; null, empty and names of
   /// kMaxFileNameUnits units or more leave it unbound.
   void Setup(const char16_t* name);
+  /// The open file's size when it was opened; 0 when none is open.
+  std::uint64_t GetOpenedSize() const { return m_file.SizeAtOpen(); }
   /// The bound name; empty when unbound.
   const std::u16string& GetName() const { return m_strName; }
 

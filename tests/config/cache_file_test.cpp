@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -241,6 +242,11 @@ TEST(BlockSlots, AllocFreeAndSize) {
   EXPECT_EQ(slots.Get(3).size(), 5u);
   slots.SetSize(3, 9);
   EXPECT_EQ(slots.Get(3).size(), 5u) << "never beyond the array";
+  const uint8_t bytes[] = {7, 8, 9};
+  ASSERT_TRUE(slots.Assign(5, bytes));
+  EXPECT_TRUE(std::equal(slots.Get(5).begin(), slots.Get(5).end(), bytes, bytes + 3));
+  EXPECT_FALSE(slots.Assign(5, {})) << "an empty copy leaves the slot as it was";
+  EXPECT_EQ(slots.Get(5).size(), 3u);
   ASSERT_TRUE(slots.Alloc(11, 2));
   slots.Free(13);
   EXPECT_FALSE(slots.IsPresent(3));

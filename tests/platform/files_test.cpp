@@ -91,6 +91,7 @@ TEST_F(FileTest, WriteReadSeekAndEnd) {
   }
   Result<File> file = File::Open(path, FileMode::kRead);
   ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->SizeAtOpen(), 11u);
   std::byte buffer[8];
   EXPECT_EQ(*file->Read(buffer), 8u);
   EXPECT_EQ(*file->Read(buffer), 3u);  // short read at the end
@@ -101,6 +102,7 @@ TEST_F(FileTest, WriteReadSeekAndEnd) {
   EXPECT_EQ(std::memcmp(buffer, "world", 5), 0);
   EXPECT_FALSE(file->Write(Bytes("x")).ok());  // opened read-only
   file->Close();
+  EXPECT_EQ(file->SizeAtOpen(), 0u);
   EXPECT_EQ(file->Read(buffer).error(), Error::kInvalidArgument);
   file->Close();
 
