@@ -1,92 +1,94 @@
 #include "ppd/stmt_info.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
-
-#include "ppd/ascii_fold.h"
+#include <cstring>
+#include <vector>
 
 namespace PPDParser {
 
 namespace {
 
-// A folded keyword as the index orders it: by length, then by its units
-// after the "*" that every keyword starts with, of which the first four are
-// packed into one number so that most comparisons end without the text.
-struct FoldedKey {
-  std::u16string_view text;
-  std::uint64_t head = 0;
-};
+// Longest keyword a lookup may match, in UTF-16 units.
+constexpr std::size_t kMaxKeywordUnits = 63;
+// A folded keyword as whole words of four units, zero-padded, so that folding,
+// hashing and comparing go a word (or a vector) at a time.
+constexpr std::size_t kKeyWords = (kMaxKeywordUnits + 4) / 4;
+using KeyWords = std::array<std::uint64_t, kKeyWords>;
 
-// A row with its keyword folded, so lookups compare plain units.
-struct IndexEntry {
-  std::u16string folded;
-  std::uint64_t head = 0;
+// Open addressing with linear probing; with at most a third of the slots in
+// use, a lookup of a keyword the table does not know mostly stops at once.
+constexpr std::size_t kSlots = 1024;
+static_assert(kSlots >= 3 * kKeywordSlots);
+
+struct Row {
+  std::uint64_t hash = 0;
+  std::size_t units = 0;
+  std::size_t first_word = 0;  // in KeywordIndex::words
   const KeywordInfo* info = nullptr;
 };
 
-// Longest keyword a lookup may match, in UTF-16 units.
-constexpr std::size_t kMaxKeywordUnits = 63;
-
-// Rows sorted by folded keyword, shorter keywords first: any total order
-// serves a binary search, and with this one a lookup searches only the rows
-// of its own length. The slots the table does not fill stay empty and sort
-// last.
-struct SortedIndex {
-  std::array<IndexEntry, kKeywordSlots> entries;
-  std::size_t rows = 0;
-  // Rows of length n are entries[first_of_length[n], first_of_length[n + 1]).
-  std::array<std::uint16_t, kMaxKeywordUnits + 2> first_of_length{};
+struct KeywordIndex {
+  std::vector<Row> rows;
+  std::vector<std::uint64_t> words;
+  std::array<std::uint16_t, kSlots> slots{};  // row number + 1; 0 = empty
 };
 
 }  // namespace
 
-static std::uint64_t HeadOf(std::u16string_view folded) {
-  std::uint64_t head = 0;
-  for (std::size_t i = 1; i <= 4; ++i) head = head << 16 | (i < folded.size() ? folded[i] : 0);
-  return head;
-}
-
-static bool SortsBefore(const FoldedKey& a, const FoldedKey& b) {
-  if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
-  if (a.head != b.head) return a.head < b.head;
-  return a.text < b.text;
-}
-
-static FoldedKey KeyOf(const IndexEntry& entry) { return {entry.folded, entry.head}; }
-
-static SortedIndex BuildIndex() {
-  SortedIndex index;
-  for (const KeywordInfo& row : KeywordTable()) {
-    IndexEntry& entry = index.entries[index.rows++];
-    entry.info = &row;
-    for (const char16_t* c = row.pszKeyword; *c != u'\0'; ++c) entry.folded.push_back(FoldAscii(*c));
-    entry.head = HeadOf(entry.folded);
+// Copies `keyword` into `key` with A-Z folded to a-z, eight units per step.
+static void FoldInto(std::u16string_view keyword, KeyWords& key) {
+  using Units = std::uint16_t __attribute__((vector_size(16)));
+  key.fill(0);
+  std::memcpy(key.data(), keyword.data(), keyword.size() * sizeof(char16_t));
+  for (std::size_t i = 0; i * 8 < keyword.size(); ++i) {
+    Units units;
+    std::memcpy(&units, key.data() + 2 * i, sizeof units);
+    // Lanes of A-Z compare all ones.
+    Units upper = __builtin_convertvector(static_cast<Units>(units - u'A') < 26, Units);
+    units += upper & (u'a' - u'A');
+    std::memcpy(key.data() + 2 * i, &units, sizeof units);
   }
-  std::sort(index.entries.begin(), index.entries.begin() + index.rows,
-            [](const IndexEntry& a, const IndexEntry& b) { return SortsBefore(KeyOf(a), KeyOf(b)); });
-  std::size_t row = 0;
-  for (std::size_t length = 0; length < index.first_of_length.size(); ++length) {
-    while (row < index.rows && index.entries[row].folded.size() < length) ++row;
-    index.first_of_length[length] = static_cast<std::uint16_t>(row);
+}
+
+static std::size_t WordCount(std::size_t units) { return (units + 3) / 4; }
+
+static std::uint64_t HashOf(const KeyWords& key, std::size_t units) {
+  std::uint64_t hash = units;
+  for (std::size_t i = 0; i < WordCount(units); ++i) hash = (hash ^ key[i]) * 0x9E3779B97F4A7C15u;
+  return hash ^ (hash >> 32);
+}
+
+static KeywordIndex BuildIndex() {
+  KeywordIndex index;
+  for (const KeywordInfo& row : KeywordTable()) {
+    std::u16string_view keyword(row.pszKeyword);
+    KeyWords key;
+    FoldInto(keyword, key);
+    Row entry{HashOf(key, keyword.size()), keyword.size(), index.words.size(), &row};
+    index.words.insert(index.words.end(), key.begin(), key.begin() + WordCount(keyword.size()));
+    std::size_t slot = entry.hash % kSlots;
+    while (index.slots[slot] != 0) slot = (slot + 1) % kSlots;
+    index.rows.push_back(entry);
+    index.slots[slot] = static_cast<std::uint16_t>(index.rows.size());
   }
   return index;
 }
 
 const KeywordInfo* CPPDStmtInfo::GetInfo(std::u16string_view keyword) {
-  static const SortedIndex index = BuildIndex();  // built once, thread-safely
-  std::array<char16_t, kMaxKeywordUnits> buffer;
-  if (keyword.size() > buffer.size()) return nullptr;
-  std::transform(keyword.begin(), keyword.end(), buffer.begin(), FoldAscii);
-  std::u16string_view folded(buffer.data(), keyword.size());
-  FoldedKey key{folded, HeadOf(folded)};
-  auto begin = index.entries.begin() + index.first_of_length[keyword.size()];
-  auto end = index.entries.begin() + index.first_of_length[keyword.size() + 1];
-  auto found = std::lower_bound(begin, end, key,
-                                [](const IndexEntry& entry, const FoldedKey& key) { return SortsBefore(KeyOf(entry), key); });
-  if (found == end || found->head != key.head || found->folded != folded) return nullptr;
-  return found->info;
+  static const KeywordIndex index = BuildIndex();  // built once, thread-safely
+  if (keyword.size() > kMaxKeywordUnits) return nullptr;
+  KeyWords key;
+  FoldInto(keyword, key);
+  std::uint64_t hash = HashOf(key, keyword.size());
+  for (std::size_t slot = hash % kSlots; index.slots[slot] != 0; slot = (slot + 1) % kSlots) {
+    const Row& row = index.rows[index.slots[slot] - 1u];
+    if (row.hash == hash && row.units == keyword.size() &&
+        std::equal(key.begin(), key.begin() + WordCount(keyword.size()), index.words.begin() + row.first_word)) {
+      return row.info;
+    }
+  }
+  return nullptr;
 }
 
 const KeywordInfo* CPPDStmtInfo::GetInfo(const PPDStatement& statement) {

@@ -1,5 +1,5 @@
-// Lookup of keyword rows by keyword text, over an index of the keyword table
-// sorted once per process.
+// Lookup of keyword rows by keyword text, over a hash index of the keyword
+// table built once per process.
 #ifndef BIDI_PPD_STMT_INFO_H
 #define BIDI_PPD_STMT_INFO_H
 
@@ -10,8 +10,8 @@
 
 namespace PPDParser {
 
-/// Stateless. Thread-safe: the first lookup in the process sorts the index
-/// (once, whatever the number of threads); every lookup is a binary search.
+/// Stateless. Thread-safe: the first lookup in the process builds the index
+/// (once, whatever the number of threads); every lookup is a hash probe.
 /// Keywords compare ASCII case-insensitively (A-Z as a-z, nothing else folded).
 class CPPDStmtInfo {
  public:

@@ -1,4 +1,4 @@
-// The sorted keyword index is built by whichever thread looks up first; many
+// The keyword index is built by whichever thread looks up first; many
 // threads doing so at once must all see the finished index.
 #include <gtest/gtest.h>
 

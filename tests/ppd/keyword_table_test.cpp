@@ -72,6 +72,11 @@ TEST(KeywordTable, LookupFoldsOnlyAsciiCase) {
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*InputSlo"), nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*InputSlots"), nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*\u0130nputSlot"), nullptr);  // dotted capital I is not folded
+  EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*\uFF29nputSlot"), nullptr);  // nor is a fullwidth I
+  EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*\u0169nputSlot"), nullptr);  // low byte of an "i" only
+  EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*DefaultStapleX"), CPPDStmtInfo::GetInfo(u"*defaultstaplex"));
+  EXPECT_NE(CPPDStmtInfo::GetInfo(u"*DefaultStapleX"), CPPDStmtInfo::GetInfo(u"*DefaultStapleY"));
+  EXPECT_EQ(CPPDStmtInfo::GetInfo(std::u16string(u"*InputSlot") + std::u16string(60, u' ')), nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u""), nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*"), nullptr);
   // Every keyword sorts apart from every other under the folding.
