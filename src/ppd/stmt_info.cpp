@@ -37,11 +37,13 @@ struct KeywordIndex {
 }  // namespace
 
 // Copies `keyword` into `key` with A-Z folded to a-z, eight units per step.
+// Only the words that hashing and comparing read are written.
 static void FoldInto(std::u16string_view keyword, KeyWords& key) {
   using Units = std::uint16_t __attribute__((vector_size(16)));
-  key.fill(0);
+  std::size_t vectors = (keyword.size() + 7) / 8;
+  if (vectors != 0) std::memset(key.data() + 2 * (vectors - 1), 0, sizeof(Units));
   std::memcpy(key.data(), keyword.data(), keyword.size() * sizeof(char16_t));
-  for (std::size_t i = 0; i * 8 < keyword.size(); ++i) {
+  for (std::size_t i = 0; i < vectors; ++i) {
     Units units;
     std::memcpy(&units, key.data() + 2 * i, sizeof units);
     // Lanes of A-Z compare all ones.

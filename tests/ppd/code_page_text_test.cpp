@@ -46,6 +46,21 @@ TEST(DecodeBytes, AgreesWithTheConverter) {
   }
 }
 
+// Lines are decoded in blocks of 16, 8 and 4 bytes that overlap at the tail:
+// a high byte must be seen wherever it falls, whatever the line length.
+TEST(DecodeBytes, FindsAHighByteAtEveryPosition) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string line(length, 'a');
+      line[at] = '\xE9';
+      for (std::uint16_t code_page : {1252, 65001}) {
+        EXPECT_EQ(Decode(code_page, line), Convert(code_page, line))
+            << "code page " << code_page << ", byte " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(DecodeBytes, SingleBytePagesMapTheHighHalf) {
   EXPECT_EQ(Decode(1252, "\x80\x81\xE9"), u"\u20AC\uFFFD\u00E9");  // 0x81 has no character
   EXPECT_EQ(Decode(1251, "\xC0\xFF"), u"\u0410\u044F");
