@@ -17,6 +17,7 @@
 #include "ppd/io_plugin.h"
 #include "ppd/ppd_entry.h"
 #include "ppd/ppd_statement.h"
+#include "ppd/statement_reader.h"
 #include "ppd/text_arena.h"
 
 namespace PPDParser {
@@ -97,6 +98,7 @@ class CPPDSettings {
   CPPDEntry* m_pUIConstraints = nullptr;
   CPPDEntry* m_pNonUIConstraints = nullptr;
   TextArena m_texts;  // before everything that points into it
+  LineBuffer m_line{};  // the line being read; statements are kept in m_texts
   std::pmr::deque<PPDStatement> m_statements{m_texts.Resource()};
   std::array<EntryList, kEntryListCount> m_lists;
   std::uint16_t m_nCodePage = 3;

@@ -1,6 +1,8 @@
 #include "ppd/statement_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "ppd/ppd_settings.h"
@@ -22,14 +24,15 @@ struct LinePrefix {
 // The kind of a "*%" line that matches no prefix of the table.
 constexpr std::int32_t kOtherExtensionKind = 7;
 
-// Reads one statement. Lines are decoded into one NUL-terminated buffer; every
-// scan stops at a character class that includes NUL, so none passes the line.
+// Reads one statement. Lines are decoded into the document's NUL-terminated
+// buffer; every scan stops at a character class that includes NUL, so none
+// passes the line by more than the step the buffer has room for.
 // The statement's fields view that buffer (or the parser's own text) until
 // they are kept in the document's arena.
 class StatementParser {
  public:
-  StatementParser(CBaseIO& stream, std::uint16_t code_page, TextArena& arena)
-      : stream_(stream), code_page_(code_page), arena_(arena) {}
+  StatementParser(CBaseIO& stream, std::uint16_t code_page, TextArena& arena, LineBuffer& line)
+      : stream_(stream), code_page_(code_page), arena_(arena), line_(line) {}
 
   bool Read(std::optional<PPDStatement>& statement);
 
@@ -47,7 +50,7 @@ class StatementParser {
   CBaseIO& stream_;
   const std::uint16_t code_page_;
   TextArena& arena_;
-  std::array<char16_t, kMaxLineChars> line_;
+  LineBuffer& line_;
   std::array<char16_t, kMaxLineChars> base_keyword_;
   std::u16string option_;  // decoded hex runs, when there are any
   std::u16string option_translation_;
@@ -77,16 +80,24 @@ static constexpr std::array<LinePrefix, 13> kLinePrefixes = {{
 
 static bool IsLineEnd(char16_t c) { return c == u'\0' || c == u'\n' || c == u'\r'; }
 static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-static bool IsKeywordEnd(char16_t c) { return IsLineEnd(c) || IsBlank(c) || c == u':'; }
-static bool IsOptionEnd(char16_t c) { return IsKeywordEnd(c) || c == u'/'; }
-static bool IsQuoteEnd(char16_t c) { return IsLineEnd(c) || c == u'"'; }
-static bool IsStringEnd(char16_t c) { return IsLineEnd(c) || c == u'/'; }
-static bool IsColonEnd(char16_t c) { return IsLineEnd(c) || c == u':'; }
 
-template <class Predicate>
-static const char16_t* SkipUntil(const char16_t* p, Predicate stop) {
-  while (!stop(*p)) ++p;
-  return p;
+// The first unit from `p` on that ends the line (NUL, CR or LF) or is one of
+// `kAlso`. Values run to tens of units, so kScanUnits units are compared per
+// step; the line buffer has room for such a step past its NUL.
+template <char16_t... kAlso>
+static const char16_t* SkipToLineEndOr(const char16_t* p) {
+  using Units = std::uint16_t __attribute__((vector_size(2 * kScanUnits)));
+  for (;; p += kScanUnits) {
+    Units units;
+    std::memcpy(&units, p, sizeof units);
+    auto line_end = (units == u'\0') | (units == u'\n') | (units == u'\r');
+    auto hits = (line_end | ... | (units == kAlso));
+    std::array<std::uint64_t, 2> words;
+    static_assert(sizeof hits == sizeof words);
+    std::memcpy(words.data(), &hits, sizeof words);
+    if (words[0] != 0) return p + std::countr_zero(words[0]) / 16;
+    if (words[1] != 0) return p + 4 + std::countr_zero(words[1]) / 16;
+  }
 }
 
 static const char16_t* SkipBlanks(const char16_t* p) {
@@ -131,7 +142,7 @@ bool StatementParser::Read(std::optional<PPDStatement>& statement) {
   const char16_t* text = StatementText(kind);
   if (text == nullptr) return true;
 
-  const char16_t* keyword_end = SkipUntil(text, IsKeywordEnd);
+  const char16_t* keyword_end = SkipToLineEndOr<u' ', u'\t', u':'>(text);
   SetKeyword(Span(text, keyword_end));
   s_.nOffset = offset;
   char16_t end = *keyword_end;
@@ -139,7 +150,7 @@ bool StatementParser::Read(std::optional<PPDStatement>& statement) {
 
   bool ok = true;
   if (s_.pInfo != nullptr && s_.pInfo->nValueType == kValueExtension) {
-    s_.strValue = Span(next, SkipUntil(next, IsLineEnd));
+    s_.strValue = Span(next, SkipToLineEndOr<>(next));
     s_.nValueType = kValueExtension;
     s_.nLineCount = s_.strValue.empty() ? 0 : 1;
   } else if (end == u':') {
@@ -197,12 +208,12 @@ void StatementParser::KeepHead() {
 bool StatementParser::ParseOption(const char16_t* p) {
   // The stored option keyword starts right behind the main keyword's blank.
   const char16_t* option_begin = p;
-  const char16_t* option_end = SkipUntil(SkipBlanks(p), IsOptionEnd);
+  const char16_t* option_end = SkipToLineEndOr<u' ', u'\t', u':', u'/'>(SkipBlanks(p));
   const char16_t* translation_begin = option_end;
   const char16_t* translation_end = option_end;
   if (*option_end == u'/') {
     translation_begin = option_end + 1;
-    translation_end = SkipUntil(translation_begin, IsColonEnd);
+    translation_end = SkipToLineEndOr<u':'>(translation_begin);
   }
   if (*translation_end != u':') return true;
   s_.strOptionKeyword = Decoded(Span(option_begin, option_end), option_);
@@ -221,7 +232,7 @@ bool StatementParser::ParseValue(const char16_t* p, bool compound) {
   if (!compound) return ParseSimpleValue(p);
   // A compound value's prefix runs up to and including its colon; without a
   // colon the whole rest is the value.
-  const char16_t* prefix_end = SkipUntil(p, IsColonEnd);
+  const char16_t* prefix_end = SkipToLineEndOr<u':'>(p);
   if (*prefix_end == u':') ++prefix_end;
   s_.strValue = Span(p, prefix_end);
   s_.nLineCount = 1;
@@ -235,12 +246,12 @@ bool StatementParser::ParseValue(const char16_t* p, bool compound) {
 bool StatementParser::ParseSimpleValue(const char16_t* p) {
   if (*p == u'"') return ParseQuoted(p + 1);
   if (*p == u'^') {
-    s_.strValue = Span(p + 1, SkipUntil(p + 1, IsLineEnd));
+    s_.strValue = Span(p + 1, SkipToLineEndOr<>(p + 1));
     s_.nValueType = kValueSymbol;
   } else {
-    const char16_t* end = SkipUntil(p, IsStringEnd);
+    const char16_t* end = SkipToLineEndOr<u'/'>(p);
     s_.strValue = Span(p, end);
-    if (*end == u'/') s_.strValueTranslation = Span(end + 1, SkipUntil(end + 1, IsLineEnd));
+    if (*end == u'/') s_.strValueTranslation = Span(end + 1, SkipToLineEndOr<>(end + 1));
     s_.nValueType = kValueString;
   }
   s_.nLineCount = 1;
@@ -253,7 +264,7 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
   std::u16string& value = arena_.Scratch();
   value.assign(s_.strValue);
   for (;;) {
-    const char16_t* end = SkipUntil(p, IsQuoteEnd);
+    const char16_t* end = SkipToLineEndOr<u'"'>(p);
     std::u16string_view piece = Span(p, end);
     if (kMaxValueUnits - value.size() < piece.size() || s_.nLineCount == INT32_MAX) return false;
     value.append(piece);
@@ -261,7 +272,7 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
     if (*end == u'"') {
       p = SkipBlanks(end + 1);
       if (*p == u'/') {
-        s_.strValueTranslation = Span(p + 1, SkipUntil(p + 1, IsLineEnd));
+        s_.strValueTranslation = Span(p + 1, SkipToLineEndOr<>(p + 1));
       } else if (!IsLineEnd(*p)) {
         return false;
       }
@@ -280,7 +291,7 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
 
 bool ReadStatement(CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
   statement.reset();
-  StatementParser parser(stream, document.GetCodePage(), document.m_texts);
+  StatementParser parser(stream, document.GetCodePage(), document.m_texts, document.m_line);
   return parser.Read(statement);
 }
 

@@ -4,6 +4,7 @@
 #ifndef BIDI_PPD_STATEMENT_READER_H
 #define BIDI_PPD_STATEMENT_READER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,14 @@ class CPPDSettings;
 constexpr std::int32_t kMaxLineChars = 256;
 /// Longest value a statement may collect from a quoted value, in UTF-16 units.
 constexpr std::size_t kMaxValueUnits = std::size_t{1} << 22;
+/// Units a scan of a decoded line compares at once.
+constexpr std::size_t kScanUnits = 8;
+
+/// The buffer a document's lines are decoded into, one line at a time. Scans
+/// read a step of kScanUnits units past the line's end: the buffer has room
+/// for that, and it starts zeroed and is reused, so what they read past the
+/// end is always some earlier line or zeros.
+using LineBuffer = std::array<char16_t, kMaxLineChars + kScanUnits>;
 
 /// Reads one line (and, for a quoted value, the lines up to its closing
 /// quote) from `stream`, decoding with the document's code page; the
