@@ -1,6 +1,8 @@
 #include "ppd/base_io.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -9,11 +11,29 @@
 namespace PPDParser {
 
 // Offset of the first CR or LF among `count` bytes, or `count` when none.
+// One pass looks for both, 16 bytes a step; a line's last bytes are one more
+// step that overlaps the one before, and only lines under 16 bytes go byte
+// by byte.
 static std::int32_t FindLineEnd(const char* bytes, std::int32_t count) {
-  const void* lf = std::memchr(bytes, '\n', static_cast<std::size_t>(count));
-  std::int32_t limit = lf ? static_cast<std::int32_t>(static_cast<const char*>(lf) - bytes) : count;
-  const void* cr = std::memchr(bytes, '\r', static_cast<std::size_t>(limit));
-  return cr ? static_cast<std::int32_t>(static_cast<const char*>(cr) - bytes) : limit;
+  using Block = unsigned char __attribute__((vector_size(16)));
+  constexpr std::int32_t kStep = sizeof(Block);
+  if (count < kStep) {
+    std::int32_t i = 0;
+    while (i < count && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+    return i;
+  }
+  for (std::int32_t i = 0;; i += kStep) {
+    i = std::min(i, count - kStep);
+    Block block;
+    std::memcpy(&block, bytes + i, sizeof block);
+    auto hits = (block == '\n') | (block == '\r');
+    std::array<std::uint64_t, 2> words;
+    static_assert(sizeof hits == sizeof words);
+    std::memcpy(words.data(), &hits, sizeof words);
+    if (words[0] != 0) return i + std::countr_zero(words[0]) / 8;
+    if (words[1] != 0) return i + 8 + std::countr_zero(words[1]) / 8;
+    if (i == count - kStep) return count;
+  }
 }
 
 bool CBaseIO::SkipLineEnd() {

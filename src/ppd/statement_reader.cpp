@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "ppd/ppd_settings.h"
@@ -41,7 +42,7 @@ class StatementParser {
   const char16_t* StatementText(std::int32_t& kind);
   void SetKeyword(std::u16string_view keyword);
   std::u16string_view Decoded(std::u16string_view text, std::u16string& storage) const;
-  void KeepHead();
+  void Keep(bool value);
   bool ParseOption(const char16_t* p);
   bool ParseValue(const char16_t* p, bool compound);
   bool ParseSimpleValue(const char16_t* p);
@@ -168,9 +169,7 @@ bool StatementParser::Read(std::optional<PPDStatement>& statement) {
   // The "*%" prefix decides where the statement goes; a PS_ default must not
   // land in the UI key of the same name.
   s_.nKind = kind != 0 ? kind : (s_.pInfo != nullptr ? s_.pInfo->nList : 0);
-  KeepHead();
-  std::array<std::u16string_view*, 2> value = {&s_.strValue, &s_.strValueTranslation};
-  arena_.Keep(value);
+  Keep(true);
   statement.emplace(s_);
   return true;
 }
@@ -183,26 +182,32 @@ void StatementParser::SetKeyword(std::u16string_view keyword) {
   std::size_t prefix = KeywordPrefixLength(keyword, s_.nClass);
   if (prefix == 0) return;
   base_keyword_[0] = u'*';
-  std::size_t length = keyword.substr(prefix).copy(base_keyword_.data() + 1, base_keyword_.size() - 1);
+  std::size_t length =
+      keyword.substr(prefix).copy(base_keyword_.data() + 1, base_keyword_.size() - 1);
   s_.strBaseKeyword = std::u16string_view(base_keyword_.data(), length + 1);
 }
 
 // Most option texts hold no hex run and are their own decoding.
-std::u16string_view StatementParser::Decoded(std::u16string_view text, std::u16string& storage) const {
+std::u16string_view StatementParser::Decoded(std::u16string_view text,
+                                             std::u16string& storage) const {
   if (text.find(u'<') == std::u16string_view::npos) return text;
   storage = DecodeTranslation(text, code_page_);
   return storage;
 }
 
 // Moves the keyword and option texts into the arena, once: before a quoted
-// value's next line overwrites the line they were read from, or at the end.
-void StatementParser::KeepHead() {
-  if (head_kept_) return;
+// value's next line overwrites the line they were read from, or at the end,
+// when the value texts (`value`) go into the same piece of the arena.
+void StatementParser::Keep(bool value) {
+  std::array<std::u16string_view*, 6> fields = {&s_.strKeyword,       &s_.strBaseKeyword,
+                                                &s_.strOptionKeyword, &s_.strOptionTranslation,
+                                                &s_.strValue,         &s_.strValueTranslation};
+  std::span<std::u16string_view* const> kept(fields);
+  if (head_kept_) kept = kept.last(2);
+  if (!value) kept = kept.first(kept.size() - 2);
+  arena_.Keep(kept);
+  if (!head_kept_ && s_.nClass == kClassMain) s_.strBaseKeyword = s_.strKeyword;
   head_kept_ = true;
-  std::array<std::u16string_view*, 4> head = {&s_.strKeyword, &s_.strBaseKeyword, &s_.strOptionKeyword,
-                                              &s_.strOptionTranslation};
-  arena_.Keep(head);
-  if (s_.nClass == kClassMain) s_.strBaseKeyword = s_.strKeyword;
 }
 
 bool StatementParser::ParseOption(const char16_t* p) {
@@ -279,7 +284,7 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
       break;
     }
     // The line ends inside the quotes: the value goes on with the next line.
-    KeepHead();
+    Keep(false);
     if (!ReadLine()) return false;
     p = line_.data();
   }
@@ -289,7 +294,8 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
   return true;
 }
 
-bool ReadStatement(CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
+bool ReadStatement(CPPDSettings& document, CBaseIO& stream,
+                   std::optional<PPDStatement>& statement) {
   statement.reset();
   StatementParser parser(stream, document.GetCodePage(), document.m_texts, document.m_line);
   return parser.Read(statement);

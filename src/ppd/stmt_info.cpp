@@ -86,7 +86,8 @@ const KeywordInfo* CPPDStmtInfo::GetInfo(std::u16string_view keyword) {
   for (std::size_t slot = hash % kSlots; index.slots[slot] != 0; slot = (slot + 1) % kSlots) {
     const Row& row = index.rows[index.slots[slot] - 1u];
     if (row.hash == hash && row.units == keyword.size() &&
-        std::equal(key.begin(), key.begin() + WordCount(keyword.size()), index.words.begin() + row.first_word)) {
+        std::equal(key.begin(), key.begin() + WordCount(keyword.size()),
+                   index.words.begin() + row.first_word)) {
       return row.info;
     }
   }

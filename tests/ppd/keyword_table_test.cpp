@@ -76,7 +76,8 @@ TEST(KeywordTable, LookupFoldsOnlyAsciiCase) {
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*\u0169nputSlot"), nullptr);  // low byte of an "i" only
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*DefaultStapleX"), CPPDStmtInfo::GetInfo(u"*defaultstaplex"));
   EXPECT_NE(CPPDStmtInfo::GetInfo(u"*DefaultStapleX"), CPPDStmtInfo::GetInfo(u"*DefaultStapleY"));
-  EXPECT_EQ(CPPDStmtInfo::GetInfo(std::u16string(u"*InputSlot") + std::u16string(60, u' ')), nullptr);
+  EXPECT_EQ(CPPDStmtInfo::GetInfo(std::u16string(u"*InputSlot") + std::u16string(60, u' ')),
+            nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u""), nullptr);
   EXPECT_EQ(CPPDStmtInfo::GetInfo(u"*"), nullptr);
   // Every keyword sorts apart from every other under the folding.
