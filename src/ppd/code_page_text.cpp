@@ -84,8 +84,7 @@ static HighHalf ConvertHighHalf(std::uint32_t codePage) {
   std::array<char, 128> bytes;
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80 + i);
   HighHalf table;
-  platform::Result<std::u16string> wide =
-      platform::NarrowToWide(codePage, std::string_view(bytes.data(), bytes.size()));
+  platform::Result<std::u16string> wide = platform::NarrowToWide(codePage, std::string_view(bytes.data(), bytes.size()));
   if (!wide.ok() || wide->size() != table.units.size()) return table;
   std::copy(wide->begin(), wide->end(), table.units.begin());
   table.ok = true;
@@ -100,12 +99,10 @@ static constexpr std::array<std::uint32_t, 4> kSingleByteCodePages = {1250, 1251
 static const HighHalf* SingleByteTable(std::uint16_t codePage) {
   static const std::array<HighHalf, kSingleByteCodePages.size()> tables = [] {
     std::array<HighHalf, kSingleByteCodePages.size()> converted;
-    for (std::size_t i = 0; i < converted.size(); ++i)
-      converted[i] = ConvertHighHalf(kSingleByteCodePages[i]);
+    for (std::size_t i = 0; i < converted.size(); ++i) converted[i] = ConvertHighHalf(kSingleByteCodePages[i]);
     return converted;
   }();
-  std::uint32_t resolved =
-      codePage == platform::kThreadAnsiCodePage ? platform::ThreadAnsiCodePage() : codePage;
+  std::uint32_t resolved = codePage == platform::kThreadAnsiCodePage ? platform::ThreadAnsiCodePage() : codePage;
   auto found = std::find(kSingleByteCodePages.begin(), kSingleByteCodePages.end(), resolved);
   if (found == kSingleByteCodePages.end()) return nullptr;
   const HighHalf& table = tables[static_cast<std::size_t>(found - kSingleByteCodePages.begin())];

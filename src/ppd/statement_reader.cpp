@@ -182,14 +182,12 @@ void StatementParser::SetKeyword(std::u16string_view keyword) {
   std::size_t prefix = KeywordPrefixLength(keyword, s_.nClass);
   if (prefix == 0) return;
   base_keyword_[0] = u'*';
-  std::size_t length =
-      keyword.substr(prefix).copy(base_keyword_.data() + 1, base_keyword_.size() - 1);
+  std::size_t length = keyword.substr(prefix).copy(base_keyword_.data() + 1, base_keyword_.size() - 1);
   s_.strBaseKeyword = std::u16string_view(base_keyword_.data(), length + 1);
 }
 
 // Most option texts hold no hex run and are their own decoding.
-std::u16string_view StatementParser::Decoded(std::u16string_view text,
-                                             std::u16string& storage) const {
+std::u16string_view StatementParser::Decoded(std::u16string_view text, std::u16string& storage) const {
   if (text.find(u'<') == std::u16string_view::npos) return text;
   storage = DecodeTranslation(text, code_page_);
   return storage;
@@ -264,17 +262,20 @@ bool StatementParser::ParseSimpleValue(const char16_t* p) {
 }
 
 bool StatementParser::ParseQuoted(const char16_t* p) {
-  // The value is gathered in the arena's scratch text behind a compound
-  // value's prefix.
+  // A value closed on the line it starts on is viewed there like any other
+  // text; one that spans lines is gathered in the arena's scratch text, as is
+  // one behind a compound value's prefix.
   std::u16string& value = arena_.Scratch();
   value.assign(s_.strValue);
+  bool in_line = value.empty();
   for (;;) {
     const char16_t* end = SkipToLineEndOr<u'"'>(p);
     std::u16string_view piece = Span(p, end);
     if (kMaxValueUnits - value.size() < piece.size() || s_.nLineCount == INT32_MAX) return false;
-    value.append(piece);
     ++s_.nLineCount;
     if (*end == u'"') {
+      if (!in_line) piece = value.append(piece);
+      s_.strValue = piece;
       p = SkipBlanks(end + 1);
       if (*p == u'/') {
         s_.strValueTranslation = Span(p + 1, SkipToLineEndOr<>(p + 1));
@@ -284,18 +285,18 @@ bool StatementParser::ParseQuoted(const char16_t* p) {
       break;
     }
     // The line ends inside the quotes: the value goes on with the next line.
+    value.append(piece);
+    in_line = false;
     Keep(false);
     if (!ReadLine()) return false;
     p = line_.data();
   }
-  s_.strValue = value;
   bool invocation = !s_.strOptionKeyword.empty() || s_.nClass == kClassQuery;
   s_.nValueType = invocation ? kValueInvocation : kValueQuoted;
   return true;
 }
 
-bool ReadStatement(CPPDSettings& document, CBaseIO& stream,
-                   std::optional<PPDStatement>& statement) {
+bool ReadStatement(CPPDSettings& document, CBaseIO& stream, std::optional<PPDStatement>& statement) {
   statement.reset();
   StatementParser parser(stream, document.GetCodePage(), document.m_texts, document.m_line);
   return parser.Read(statement);

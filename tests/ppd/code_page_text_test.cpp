@@ -40,8 +40,8 @@ TEST(DecodeBytes, AgreesWithTheConverter) {
   };
   for (std::uint16_t code_page : {3, 1250, 1251, 1252, 1254, 932, 65001}) {
     for (const std::string& line : lines) {
-      EXPECT_EQ(Decode(code_page, line), Convert(code_page, line))
-          << "code page " << code_page << ", line " << line.size() << " bytes";
+      EXPECT_EQ(Decode(code_page, line), Convert(code_page, line)) << "code page " << code_page << ", line "
+                                                                  << line.size() << " bytes";
     }
   }
 }
