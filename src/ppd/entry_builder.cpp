@@ -1,5 +1,7 @@
 #include "ppd/entry_builder.h"
 
+#include <cstring>
+
 #include "ppd/keyword_table.h"
 #include "ppd/stmt_info.h"
 
@@ -19,10 +21,16 @@ CPPDEntry* EntryBuilder::Find(std::int32_t list, std::u16string_view name) const
   return found == index.end() ? nullptr : found->second;
 }
 
+// Equal texts, compared as bytes: the library compares UTF-16 units one by
+// one, and these compares run once or twice for every statement.
+static bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 CPPDEntry& EntryBuilder::FindOrAppend(std::int32_t list, std::u16string_view name, std::int32_t type) {
   // Statements come in runs for one entry (constraints, page sizes): the
   // entry of the last lookup is tried before the index.
-  if (last_ != nullptr && last_list_ == list && last_->strName == name) return *last_;
+  if (last_ != nullptr && last_list_ == list && SameText(last_->strName, name)) return *last_;
   CPPDEntry* entry = Find(list, name);
   if (entry == nullptr) {
     auto& entries = lists_[static_cast<std::size_t>(list)];
@@ -62,7 +70,7 @@ void EntryBuilder::AddTo(CPPDEntry& entry, const PPDStatement& statement, std::i
       entry.vParameters.push_back(&statement);
       break;
     default:
-      if (!statement.strOptionKeyword.empty() && statement.strKeyword == entry.strName) {
+      if (!statement.strOptionKeyword.empty() && SameText(statement.strKeyword, entry.strName)) {
         entry.vOptions.push_back(&statement);
         if (IsOffOption(statement.strOptionKeyword)) entry.pOffOption = &statement;
         break;
