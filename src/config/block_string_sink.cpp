@@ -5,8 +5,7 @@
 int16_t InternBlockString(void* sink, std::u16string_view text) {
   auto* target = static_cast<BlockStringSink*>(sink);
   if (target == nullptr || target->soup == nullptr || text.empty()) return -1;
-  target->scratch.assign(text);
-  const int32_t slot = target->soup->Intern(target->scratch.c_str());
+  const int32_t slot = target->soup->Intern(text);
   if (slot < 0) return -1;
   if (static_cast<uint32_t>(slot) >= kMaxBlockSoupStrings) {
     target->overflow = true;

@@ -4,7 +4,6 @@
 #define BIDI_CONFIG_BLOCK_STRING_SINK_H
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 class CBaseSoup;
@@ -18,9 +17,6 @@ struct BlockStringSink {
   CBaseSoup* soup = nullptr;
   /// Set once a text needed a slot that 16 bits cannot hold.
   bool overflow = false;
-  /// The text being interned, NUL-terminated (kept to save an allocation
-  /// per text).
-  std::u16string scratch;
 };
 
 /// The id of \p text in the sink's soup, interning it: -1 for a null sink or

@@ -10,15 +10,20 @@
 
 CBaseSoup::CBaseSoup() {
   strings_.reserve(kReservedSlots);
-  property_slots_.fill(-1);
+  for (std::atomic<int32_t>& slot : property_slots_) slot.store(-1, std::memory_order_relaxed);
 }
 
 CBaseSoup::~CBaseSoup() = default;
 
 SoupSlotID CBaseSoup::Intern(const char16_t* text) {
   if (text == nullptr) return -1;
-  const SoupSlotID slot = Find(text);
-  return slot >= 0 ? slot : Add(text);
+  return Intern(std::u16string_view(text));
+}
+
+SoupSlotID CBaseSoup::Intern(std::u16string_view text) {
+  text = text.substr(0, text.find(u'\0'));
+  AutoLock lock(lock_);
+  return InternLocked(text);
 }
 
 const char16_t* CBaseSoup::GetString(int32_t slot) {
@@ -32,17 +37,18 @@ SoupSlotID CBaseSoup::InternString(std::u16string text) { return Intern(text.c_s
 SoupSlotID CBaseSoup::GetPropertySlot(int32_t property, bool create) {
   const PropertyRow* row = GetPropertyRow(property);
   if (row == nullptr) return -1;
-  int32_t& cached = property_slots_[property - kFirstPropertyNumber];
-  uint64_t generation;
-  {
-    AutoLock lock(lock_);
-    if (cached >= 0) return cached;
-    generation = generation_;
-  }
-  // Intern and Find take the lock themselves.
-  const SoupSlotID slot = create ? Intern(row->text) : Find(row->text);
+  std::atomic<int32_t>& cached = property_slots_[property - kFirstPropertyNumber];
+  // Asked for about ten times per entry of every load: a resolved slot is
+  // read without the lock. A Clear racing with this read may or may not be
+  // seen, as when the read had been made under the lock just before it.
+  const int32_t resolved = cached.load(std::memory_order_acquire);
+  if (resolved >= 0) return resolved;
+  // Resolving and caching under one hold of the lock, so a Clear cannot
+  // come between them.
   AutoLock lock(lock_);
-  if (generation_ == generation) cached = slot;
+  const std::u16string_view text(row->text);
+  const SoupSlotID slot = create ? InternLocked(text) : FindLocked(text);
+  cached.store(slot, std::memory_order_release);
   return slot;
 }
 
@@ -65,7 +71,8 @@ int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
     // Each text ends with its NUL just before the next one starts.
     const size_t end = slot + 1 < texts.starts.size() ? texts.starts[slot + 1] : read_texts_.size();
     const size_t start = texts.starts[slot];
-    AppendStoredLocked(std::u16string_view(read_texts_.data() + start, end - start - 1));
+    const int32_t added = AppendStoredLocked(std::u16string_view(read_texts_.data() + start, end - start - 1));
+    if (added >= 0) IndexLocked(added);
   }
   return 1;
 }
@@ -124,6 +131,12 @@ const char16_t* CBaseSoup::StoreLocked(std::u16string_view text) {
 }
 
 int32_t CBaseSoup::AddLocked(std::u16string_view text) {
+  const int32_t slot = AppendCopyLocked(text);
+  if (slot >= 0) IndexLocked(slot);
+  return slot;
+}
+
+int32_t CBaseSoup::AppendCopyLocked(std::u16string_view text) {
   const char16_t* copy = StoreLocked(text);
   if (copy == nullptr) return -1;
   return AppendStoredLocked(std::u16string_view(copy, text.size()));
@@ -133,9 +146,7 @@ int32_t CBaseSoup::AppendStoredLocked(std::u16string_view stored) {
   if (strings_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   strings_.push_back(stored);
   total_chars_ += static_cast<uint32_t>(stored.size() + 1);
-  const auto slot = static_cast<int32_t>(strings_.size() - 1);
-  IndexLocked(stored, slot);
-  return slot;
+  return static_cast<int32_t>(strings_.size() - 1);
 }
 
 void CBaseSoup::ClearLocked() {
@@ -147,8 +158,7 @@ void CBaseSoup::ClearLocked() {
   free_ = nullptr;
   free_units_ = 0;
   total_chars_ = 0;
-  property_slots_.fill(-1);
-  ++generation_;
+  for (std::atomic<int32_t>& slot : property_slots_) slot.store(-1, std::memory_order_relaxed);
 }
 
 void CBaseSoup::ReplaceWith(std::span<const std::u16string_view> texts) {

@@ -6,6 +6,7 @@
 #define BIDI_STORE_BASE_SOUP_H
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,9 +20,11 @@
 
 /// Interned wide texts, numbered 0, 1, 2, ... in the order they were added.
 ///
-/// Thread safety: every operation takes the soup's own lock. Intern is Find
-/// then Add, each locked but not as one step, so two threads interning the
-/// same new text at once may give it two slots (Find then names the newer).
+/// Thread safety: every operation takes the soup's own lock, except that
+/// GetPropertySlot reads an already resolved slot without it. Intern is one
+/// locked step, so two threads interning the same new text at once get the
+/// same slot; Add always appends, so a text may still hold several slots
+/// (Find then names the newest).
 ///
 /// Pointers returned by GetString stay valid until the next Clear,
 /// Deserialize or CopyFrom, or the soup's destruction.
@@ -38,13 +41,16 @@ class CBaseSoup {
   /// The slot of \p text, adding the text when the soup does not hold it.
   /// \param [in] text NUL-terminated; null gives -1
   virtual SoupSlotID Intern(const char16_t* text);
+  /// Intern of the characters of \p text up to its first NUL, with no copy
+  /// made when the text is present.
+  SoupSlotID Intern(std::u16string_view text);
   /// The stored text of \p slot, or null for a negative or unknown slot.
   virtual const char16_t* GetString(int32_t slot);
   /// Intern of the characters of \p text (up to its first NUL).
   virtual SoupSlotID InternString(std::u16string text);
   /// The slot in this soup of the text of property \p property
   /// (kFirstPropertyNumber ...). The slot is cached per soup and forgotten
-  /// when the soup is emptied.
+  /// when the soup is emptied; a cached slot is read without the lock.
   /// \param [in] create true: intern the text when absent; false: only look
   ///   it up
   /// \return -1 for a number without a row, or an absent text and !create
@@ -83,13 +89,21 @@ class CBaseSoup {
  protected:
   /// The soup's lock; subclasses hold it around their index.
   AutoMutex& GetLock() { return lock_; }
+  /// The texts of the slots, slot n at index n. Caller holds the lock.
+  const std::vector<std::u16string_view>& TextsLocked() const { return strings_; }
   /// Stores a copy of \p text as a new slot and indexes it. \return the
   /// slot, or -1 when the copy cannot be allocated or the soup is full.
   /// Caller holds the lock.
   int32_t AddLocked(std::u16string_view text);
-  /// Points the index entry of \p stored (the soup's own copy, which lives
-  /// until the next ClearIndexLocked) at \p slot. Caller holds the lock.
-  virtual void IndexLocked(std::u16string_view stored, int32_t slot) = 0;
+  /// AddLocked without indexing the new slot; the caller indexes it.
+  int32_t AppendCopyLocked(std::u16string_view text);
+  /// The slot of \p text (the newest one), or -1. Caller holds the lock.
+  virtual int32_t FindLocked(std::u16string_view text) = 0;
+  /// The slot of \p text, adding it when absent. Caller holds the lock.
+  virtual int32_t InternLocked(std::u16string_view text) = 0;
+  /// Points the index entry of the text of \p slot at \p slot. Caller holds
+  /// the lock.
+  virtual void IndexLocked(int32_t slot) = 0;
   /// Forgets every index entry. Caller holds the lock.
   virtual void ClearIndexLocked() = 0;
   /// Makes index room for \p count texts. Caller holds the lock.
@@ -106,7 +120,7 @@ class CBaseSoup {
   /// room can be had.
   const char16_t* StoreLocked(std::u16string_view text);
   /// Appends \p stored (a text the soup already holds, NUL after its end)
-  /// as a new slot and indexes it. \return the slot, or -1 when the soup is
+  /// as a new slot, not indexed. \return the slot, or -1 when the soup is
   /// full.
   int32_t AppendStoredLocked(std::u16string_view stored);
   /// Starts an arena block of at least \p units. \return false when it
@@ -126,11 +140,9 @@ class CBaseSoup {
   uint32_t total_chars_ = 0;
   AutoMutex lock_;
   // Resolved property slots of this soup, -1 until resolved. Kept per soup:
-  // a slot is only meaningful in the soup that issued it.
-  std::array<int32_t, kPropertyCount> property_slots_;
-  // Counts Clear calls, so a slot interned while the lock was released is
-  // not cached into a soup that was emptied meanwhile.
-  uint64_t generation_ = 0;
+  // a slot is only meaningful in the soup that issued it. Written under the
+  // lock; read without it once resolved.
+  std::array<std::atomic<int32_t>, kPropertyCount> property_slots_;
 };
 
 #endif  // BIDI_STORE_BASE_SOUP_H

@@ -22,16 +22,17 @@ static uint32_t Saturate(uint64_t value) {
 // Header plus offset table, in 64 bits so a large count cannot wrap.
 static uint64_t BaseSize(size_t count) { return kSoupHeaderLength + 4 * uint64_t{count}; }
 
-// The UTF-8 form of a stored text. Unpaired surrogates become U+FFFD, so
-// this fails only when no converter can be had; such a text is left out of
-// the blob (table entry 0) rather than stored damaged.
+static bool IsAscii(std::u16string_view text) {
+  char16_t bits = 0;
+  for (const char16_t unit : text) bits |= unit;
+  return bits < 0x80;
+}
+
+// The UTF-8 form of a stored text that is not all ASCII (ASCII texts are
+// their own UTF-8 and are written unit for byte). Unpaired surrogates become
+// U+FFFD, so this fails only when no converter can be had; such a text is
+// left out of the blob (table entry 0) rather than stored damaged.
 static bool ToUtf8(std::u16string_view text, std::string* utf8) {
-  // Most texts are ASCII, which is its own UTF-8: no converter needed.
-  utf8->clear();
-  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
-    utf8->append(text.begin(), text.end());
-    return true;
-  }
   auto narrow = platform::WideToNarrow(platform::kUtf8CodePage, text);
   if (!narrow) return false;
   *utf8 = std::move(narrow).value();
@@ -42,10 +43,19 @@ static bool ToUtf8(std::u16string_view text, std::string* utf8) {
 // Strict: a blob written by WriteSoupBlob is always valid UTF-8, so anything
 // else did not come from us.
 static bool AppendFromUtf8(std::string_view utf8, std::u16string* text) {
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    text->append(utf8.begin(), utf8.end());
-    return true;
+  // Most texts are ASCII: widened in place, in one pass that also notes
+  // whether any byte was not.
+  const size_t start = text->size();
+  text->resize(start + utf8.size());
+  char16_t* out = text->data() + start;
+  unsigned char bits = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    out[i] = byte;
+    bits |= byte;
   }
+  if (bits < 0x80) return true;
+  text->resize(start);
   platform::ConversionReport report;
   auto wide = platform::NarrowToWide(platform::kUtf8CodePage, utf8, &report);
   if (!wide || report.replaced != 0) return false;
@@ -57,7 +67,11 @@ uint32_t SoupBlobSize(SoupTexts texts) {
   uint64_t size = BaseSize(texts.size());
   std::string utf8;
   for (const auto& text : texts) {
-    if (ToUtf8(text, &utf8)) size += utf8.size() + 1;
+    if (IsAscii(text)) {
+      size += text.size() + 1;
+    } else if (ToUtf8(text, &utf8)) {
+      size += utf8.size() + 1;
+    }
   }
   return Saturate(size);
 }
@@ -69,10 +83,20 @@ uint32_t WriteSoupBlob(SoupTexts texts, uint8_t* buffer, uint32_t size) {
   uint64_t next = base;
   std::string utf8;
   for (size_t slot = 0; slot < texts.size(); ++slot) {
-    if (!ToUtf8(texts[slot], &utf8) || size - next < utf8.size() + 1) continue;
+    const std::u16string_view text = texts[slot];
+    const bool ascii = IsAscii(text);
+    if (!ascii && !ToUtf8(text, &utf8)) continue;
+    const size_t length = ascii ? text.size() : utf8.size();
+    if (size - next < length + 1) continue;
     StoreLE32(buffer + kSoupHeaderLength + 4 * slot, static_cast<uint32_t>(next));
-    std::memcpy(buffer + next, utf8.c_str(), utf8.size() + 1);
-    next += utf8.size() + 1;
+    uint8_t* out = buffer + next;
+    if (ascii) {
+      for (size_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(text[i]);
+    } else {
+      std::memcpy(out, utf8.data(), length);
+    }
+    out[length] = 0;
+    next += length + 1;
   }
   StoreLE32(buffer, kSoupHeaderLength);
   StoreLE32(buffer + kTableLengthField, static_cast<uint32_t>(base - kSoupHeaderLength));

@@ -20,7 +20,7 @@ template <class Less>
 SoupSlotID CStrSoupTmplt<Less>::Find(const char16_t* text) {
   if (text == nullptr) return -1;
   AutoLock lock(GetLock());
-  return index_.Find(std::u16string_view(text));
+  return FindLocked(std::u16string_view(text));
 }
 
 template <class Less>
@@ -31,8 +31,22 @@ SoupSlotID CStrSoupTmplt<Less>::Add(const char16_t* text) {
 }
 
 template <class Less>
-void CStrSoupTmplt<Less>::IndexLocked(std::u16string_view stored, int32_t slot) {
-  index_.Put(stored, slot);
+int32_t CStrSoupTmplt<Less>::FindLocked(std::u16string_view text) {
+  return index_.Find(text, TextsLocked());
+}
+
+template <class Less>
+int32_t CStrSoupTmplt<Less>::InternLocked(std::u16string_view text) {
+  const TextSlotIndex::Spot spot = index_.Locate(text, TextsLocked());
+  if (spot.slot >= 0) return spot.slot;
+  const int32_t slot = AppendCopyLocked(text);
+  if (slot >= 0) index_.Fill(spot, slot);
+  return slot;
+}
+
+template <class Less>
+void CStrSoupTmplt<Less>::IndexLocked(int32_t slot) {
+  index_.Put(slot, TextsLocked());
 }
 
 template <class Less>

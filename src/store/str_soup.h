@@ -31,12 +31,14 @@ class CStrSoupTmplt : public CBaseSoup {
   ~CStrSoupTmplt() override;
 
   SoupSlotID Find(const char16_t* text) override;
-  /// Also points the index entry of the text at the new slot; the entry
-  /// keeps the key of the first stored copy.
+  /// Also points the index entry of the text at the new slot.
   SoupSlotID Add(const char16_t* text) override;
 
  protected:
-  void IndexLocked(std::u16string_view stored, int32_t slot) override;
+  int32_t FindLocked(std::u16string_view text) override;
+  /// One hash and one probe, whether the text is found or added.
+  int32_t InternLocked(std::u16string_view text) override;
+  void IndexLocked(int32_t slot) override;
   void ClearIndexLocked() override;
   void ReserveIndexLocked(size_t count) override;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/str_soup.h"
@@ -26,6 +27,25 @@ TEST(SoupTest, InternReusesSlotsAndKeepsCase) {
   EXPECT_EQ(soup.Find(u""), 4);
   EXPECT_EQ(Text(soup, 2), u"Letter");
   EXPECT_EQ(soup.GetTotalChars(), 2u + 2u + 7u + 7u + 1u);
+}
+
+// A view need not end in a NUL; one inside it ends the text, as for the
+// pointer form.
+TEST(SoupTest, InternOfAViewStopsAtItsEndOrFirstNul) {
+  using namespace std::string_view_literals;
+  Soup soup;
+  EXPECT_EQ(soup.Intern(u"LetterA4"sv.substr(0, 6)), 0);
+  EXPECT_EQ(Text(soup, 0), u"Letter");
+  EXPECT_EQ(soup.Intern(u"Letter\0A4"sv), 0);
+  EXPECT_EQ(soup.Intern(u"Letter"), 0);
+  EXPECT_EQ(soup.Intern(u"\0x"sv), 1);
+  EXPECT_EQ(Text(soup, 1), u"");
+  // Texts that differ only in their last units (the hash reads four at a
+  // time) stay apart.
+  const std::vector<std::u16string_view> near = {u"abcd", u"abcde", u"abcdf", u"abce", u"abcdefgh", u"abcdefgi"};
+  for (size_t i = 0; i < near.size(); ++i) EXPECT_EQ(soup.Intern(near[i]), static_cast<int32_t>(2 + i));
+  for (size_t i = 0; i < near.size(); ++i) EXPECT_EQ(soup.Find(std::u16string(near[i]).c_str()), static_cast<int32_t>(2 + i));
+  EXPECT_EQ(soup.GetCount(), 2 + near.size());
 }
 
 TEST(SoupTest, NullAndOutOfRangeGiveNothing) {

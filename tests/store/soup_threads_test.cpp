@@ -35,13 +35,26 @@ TEST(SoupThreadsTest, ConcurrentInternFindAndSerialize) {
   }
   for (std::thread& thread : threads) thread.join();
 
-  // Racing interns may add a text twice; Find still names one of its slots.
+  // An intern is one locked step: racing interns never give a text two slots.
   for (uint32_t slot = 0; slot < soup.GetCount(); ++slot) {
-    const char16_t* text = soup.GetString(static_cast<int32_t>(slot));
-    const SoupSlotID found = soup.Find(text);
-    ASSERT_GE(found, static_cast<int32_t>(slot));
-    EXPECT_EQ(std::u16string(soup.GetString(found)), text);
+    EXPECT_EQ(soup.Find(soup.GetString(static_cast<int32_t>(slot))), static_cast<int32_t>(slot));
   }
+}
+
+// Resolved property slots are read without the lock while another thread
+// empties the soup and so forgets them.
+TEST(SoupThreadsTest, PropertySlotsWhileTheSoupIsCleared) {
+  Soup soup;
+  std::thread clearer([&soup] {
+    for (int i = 0; i < 200; ++i) {
+      soup.Clear();
+      soup.InternString(u"filler" + std::u16string(1, u'a' + i % 26));
+    }
+  });
+  for (int i = 0; i < 2000; ++i) ASSERT_GE(soup.GetPropertySlot(VX_PROP_NONE, true), 0);
+  clearer.join();
+  const SoupSlotID none = soup.GetPropertySlot(VX_PROP_NONE, true);
+  EXPECT_EQ(std::u16string(soup.GetString(none)), u"None");
 }
 
 TEST(SoupThreadsTest, CopyWhileTheSourceGrows) {
