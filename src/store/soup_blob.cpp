@@ -39,22 +39,41 @@ static bool ToUtf8(std::u16string_view text, std::string* utf8) {
   return true;
 }
 
+// Eight bytes widened to eight units at once (vector types of the compiler,
+// so without depending on the byte order).
+typedef unsigned char EightBytes __attribute__((vector_size(8)));
+typedef uint16_t EightUnits __attribute__((vector_size(16)));
+
+// Writes \p bytes to \p out unit for byte. Returns false, with \p out
+// partly written, when a byte is not ASCII.
+static bool WidenAscii(std::string_view bytes, char16_t* out) {
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof(word));
+    if ((word & 0x8080808080808080) != 0) return false;
+    EightBytes narrow;
+    std::memcpy(&narrow, bytes.data() + at, sizeof(narrow));
+    const EightUnits wide = __builtin_convertvector(narrow, EightUnits);
+    std::memcpy(out + at, &wide, sizeof(wide));
+  }
+  unsigned char bits = 0;
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    out[at] = byte;
+    bits |= byte;
+  }
+  return bits < 0x80;
+}
+
 // Appends the UTF-16 form of \p utf8 (which holds no NUL) to \p text.
 // Strict: a blob written by WriteSoupBlob is always valid UTF-8, so anything
 // else did not come from us.
 static bool AppendFromUtf8(std::string_view utf8, std::u16string* text) {
-  // Most texts are ASCII: widened in place, in one pass that also notes
-  // whether any byte was not.
+  // Most texts are ASCII, which widens in place without a converter.
   const size_t start = text->size();
   text->resize(start + utf8.size());
-  char16_t* out = text->data() + start;
-  unsigned char bits = 0;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    out[i] = byte;
-    bits |= byte;
-  }
-  if (bits < 0x80) return true;
+  if (WidenAscii(utf8, text->data() + start)) return true;
   text->resize(start);
   platform::ConversionReport report;
   auto wide = platform::NarrowToWide(platform::kUtf8CodePage, utf8, &report);

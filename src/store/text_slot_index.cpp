@@ -4,28 +4,48 @@
 #include <cstring>
 
 static constexpr size_t kMinBuckets = 16;
-static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+// Odd constants with well-mixed bits.
+static constexpr uint64_t kKey = 0xA0761D6478BD642F;
+static constexpr uint64_t kSeed = 0xE7037ED1A0B428DB;
+static constexpr uint64_t kFinal = 0x8EBC6AF09C88C6E3;
 
-// Four units a step through a multiply and fold: soup texts are short, and
-// the table needs only well-spread low bits, which the final fold of the
-// high half of a product gives.
+// Both halves of the 128-bit product, folded: every input bit reaches the
+// low bits the table uses.
+static uint64_t Mix(uint64_t left, uint64_t right) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(left) * right;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+template <class Word>
+static uint64_t Load(const unsigned char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word;
+}
+
+// Eight units a step with one wide multiply: soup texts are short, and a
+// step is all a probe of a short text costs. The last 1 to 16 bytes are read
+// as two possibly overlapping words; the length, mixed in at the end, tells
+// such texts apart.
 static uint32_t Hash(std::u16string_view text) {
-  const char16_t* unit = text.data();
-  size_t left = text.size();
-  uint64_t hash = left * kMultiplier;
-  for (; left >= 4; left -= 4, unit += 4) {
-    uint64_t word;
-    std::memcpy(&word, unit, sizeof(word));
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 32;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const uint64_t length = text.size() * sizeof(char16_t);
+  uint64_t left = length;
+  uint64_t seed = kSeed;
+  for (; left > 16; left -= 16, bytes += 16) seed = Mix(Load<uint64_t>(bytes) ^ kKey, Load<uint64_t>(bytes + 8) ^ seed);
+  uint64_t first = 0;
+  uint64_t last = 0;
+  if (left >= 8) {
+    first = Load<uint64_t>(bytes);
+    last = Load<uint64_t>(bytes + left - 8);
+  } else if (left >= 4) {
+    first = Load<uint32_t>(bytes);
+    last = Load<uint32_t>(bytes + left - 4);
+  } else if (left != 0) {
+    first = Load<uint16_t>(bytes);
   }
-  if (left != 0) {
-    uint64_t word = 0;
-    for (size_t i = 0; i < left; ++i) word |= uint64_t{unit[i]} << (16 * i);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 32;
-  }
-  return static_cast<uint32_t>((hash * kMultiplier) >> 32);
+  seed = Mix(first ^ kKey, last ^ seed);
+  return static_cast<uint32_t>(Mix(seed ^ kFinal, length ^ kKey));
 }
 
 static bool SameUnits(std::u16string_view left, std::u16string_view right) {
