@@ -1,6 +1,7 @@
 #include "config/constraint_resolution.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "ppd/constraint_block.h"
@@ -15,32 +16,61 @@ OptionSlots::OptionSlots(const OptionForest* forest) {
     for (const COptData& option : *entry.options) slots_.push_back(option.GetSlot());
     ends.emplace_back(key, slots_.size());
   }
-  keys_.reserve(ends.size());
+  ordered_.reserve(slots_.size() + ends.size());
+  std::vector<size_t> ordered_ends;
   size_t begin = 0;
   for (const auto& [key, end] : ends) {
-    keys_.emplace_back(key, std::span<const SoupSlotID>(slots_).subspan(begin, end - begin));
+    const size_t first = ordered_.size();
+    ordered_.push_back(-1);
+    ordered_.insert(ordered_.end(), slots_.begin() + begin, slots_.begin() + end);
+    std::sort(ordered_.begin() + first, ordered_.end());
+    ordered_.erase(std::unique(ordered_.begin() + first, ordered_.end()), ordered_.end());
+    ordered_ends.push_back(ordered_.size());
     begin = end;
   }
-  if (!keys_.empty() && keys_.back().first >= 0) position_.assign(size_t(int32_t{keys_.back().first}) + 1, -1);
+  keys_.reserve(ends.size());
+  begin = 0;
+  size_t ordered_begin = 0;
+  for (size_t index = 0; index < ends.size(); ++index) {
+    const auto& [key, end] = ends[index];
+    const std::span<const SoupSlotID> ordered(ordered_.begin() + ordered_begin, ordered_.begin() + ordered_ends[index]);
+    keys_.push_back({key, std::span<const SoupSlotID>(slots_).subspan(begin, end - begin), ordered});
+    begin = end;
+    ordered_begin = ordered_ends[index];
+  }
+  if (!keys_.empty() && keys_.back().key >= 0) position_.assign(size_t(int32_t{keys_.back().key}) + 1, -1);
   for (size_t index = 0; index < keys_.size(); ++index) {
-    if (keys_[index].first >= 0) position_[int32_t{keys_[index].first}] = static_cast<int32_t>(index);
+    if (keys_[index].key >= 0) position_[int32_t{keys_[index].key}] = static_cast<int32_t>(index);
   }
 }
 
-const std::span<const SoupSlotID>* OptionSlots::Of(SoupSlotID key) const {
+const OptionSlots::Key* OptionSlots::Find(SoupSlotID key) const {
   if (key >= 0) {
     if (static_cast<size_t>(int32_t{key}) >= position_.size()) return nullptr;
     const int32_t index = position_[int32_t{key}];
-    return index >= 0 ? &keys_[index].second : nullptr;
+    return index >= 0 ? &keys_[index] : nullptr;
   }
   const auto found = std::lower_bound(keys_.begin(), keys_.end(), key,
-                                      [](const auto& entry, SoupSlotID wanted) { return entry.first < wanted; });
-  return found != keys_.end() && found->first == key ? &found->second : nullptr;
+                                      [](const Key& entry, SoupSlotID wanted) { return entry.key < wanted; });
+  return found != keys_.end() && found->key == key ? &*found : nullptr;
+}
+
+const std::span<const SoupSlotID>* OptionSlots::Of(SoupSlotID key) const {
+  const Key* found = Find(key);
+  return found != nullptr ? &found->options : nullptr;
 }
 
 bool OptionSlots::Has(const SlotPair& pair) const {
   const std::span<const SoupSlotID>* slots = Of(pair.first);
   return slots != nullptr && std::find(slots->begin(), slots->end(), pair.second) != slots->end();
+}
+
+int64_t OptionSlots::Ordinal(const SlotPair& pair) const {
+  const Key* found = Find(pair.first);
+  if (found == nullptr) return -1;
+  const auto option = std::lower_bound(found->ordered.begin(), found->ordered.end(), pair.second);
+  if (option == found->ordered.end() || *option != pair.second) return -1;
+  return &*option - ordered_.data();
 }
 
 ResolutionContext::ResolutionContext(CBaseSoup* soup_in, const KVCache* settings_in, const OptionForest* forest)
@@ -86,6 +116,33 @@ static bool SameEdge(const ConstraintEdge& left, const ConstraintEdge& right) {
   return left.from == right.from && left.to == right.to;
 }
 
+// Orders \p edges stably by the ordinal of their \p member pair; false,
+// leaving them as they are, when a pair has none.
+static bool CountingSort(const OptionSlots& options, ConstraintEdges& edges, SlotPair ConstraintEdge::*member) {
+  std::vector<uint32_t> ordinals(edges.size());
+  std::vector<uint32_t> starts(options.PairCount() + 1, 0);
+  for (size_t index = 0; index < edges.size(); ++index) {
+    const int64_t ordinal = options.Ordinal(edges[index].*member);
+    if (ordinal < 0) return false;
+    ordinals[index] = static_cast<uint32_t>(ordinal);
+    ++starts[ordinal + 1];
+  }
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  ConstraintEdges sorted(edges.size());
+  for (size_t index = 0; index < edges.size(); ++index) sorted[starts[ordinals[index]]++] = edges[index];
+  edges = std::move(sorted);
+  return true;
+}
+
+// Sorts whole edges, by counting when every pair has an ordinal.
+static void SortEdges(const OptionSlots& options, ConstraintEdges& edges) {
+  if (std::is_sorted(edges.begin(), edges.end(), EdgeLess())) return;
+  if (CountingSort(options, edges, &ConstraintEdge::to) && CountingSort(options, edges, &ConstraintEdge::from)) {
+    return;
+  }
+  std::sort(edges.begin(), edges.end(), EdgeLess());
+}
+
 static SoupSlotID RowSlot(int16_t id) { return id < 0 ? -1 : id; }
 
 ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<const uint8_t> block) {
@@ -111,7 +168,7 @@ ConstraintEdges ReadConstraintBlock(const ResolutionContext& context, std::span<
 
 ConstraintEdges Normalise(const ResolutionContext& context, ConstraintEdges input) {
   // Sorting whole edges groups them and orders each group's targets.
-  if (!std::is_sorted(input.begin(), input.end(), EdgeLess())) std::sort(input.begin(), input.end(), EdgeLess());
+  SortEdges(context.options, input);
   input.erase(std::unique(input.begin(), input.end(), SameEdge), input.end());
   ConstraintEdges output;
   output.reserve(input.size());
@@ -133,14 +190,15 @@ ConstraintEdges Normalise(const ResolutionContext& context, ConstraintEdges inpu
   return output;
 }
 
-ConstraintEdges Reverse(const ConstraintEdges& input) {
+ConstraintEdges Reverse(const ResolutionContext& context, const ConstraintEdges& input) {
   ConstraintEdges output;
   output.reserve(input.size());
   for (const ConstraintEdge& edge : input) output.push_back({edge.to, edge.from});
   // Input grouped by ascending from gives each new group its targets in
-  // ascending order already, so a plain sort of whole edges equals a stable
-  // grouping (equal edges are alike).
-  std::sort(output.begin(), output.end(), EdgeLess());
+  // ascending order already: a stable grouping is a sort of whole edges.
+  if (!CountingSort(context.options, output, &ConstraintEdge::from)) {
+    std::sort(output.begin(), output.end(), EdgeLess());
+  }
   return output;
 }
 
@@ -182,10 +240,10 @@ ConstraintEdges Expand(const ResolutionContext& context, const ConstraintEdges& 
 
 ConstraintEdges ResolveConstraints(const ResolutionContext& context, ConstraintEdges input) {
   ConstraintEdges resolved = Normalise(context, std::move(input));
-  resolved = Reverse(resolved);
+  resolved = Reverse(context, resolved);
   resolved = Normalise(context, std::move(resolved));
   resolved = Expand(context, resolved);
-  resolved = Reverse(resolved);
+  resolved = Reverse(context, resolved);
   return Expand(context, resolved);
 }
 

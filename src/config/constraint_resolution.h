@@ -18,21 +18,36 @@
 class CBaseSoup;
 
 /// The option slots of every key of a forest, in list order (duplicates
-/// kept), read once so resolution does not walk option objects per lookup.
+/// kept), read once so resolution does not walk option objects per lookup;
+/// and an ordinal for each pair a resolution can name, so edges sort by
+/// counting.
 class OptionSlots {
  public:
   explicit OptionSlots(const OptionForest* forest);
-  OptionSlots(const OptionSlots&) = delete;  // the lists point into slots_
+  OptionSlots(const OptionSlots&) = delete;  // the lists point into the member vectors
   OptionSlots& operator=(const OptionSlots&) = delete;
   /// The key's option slots; null when the key has no option list.
   const std::span<const SoupSlotID>* Of(SoupSlotID key) const;
   /// Whether the key has an option with slot \p pair.second.
   bool Has(const SlotPair& pair) const;
+  /// The number of pairs with an ordinal.
+  size_t PairCount() const { return ordered_.size(); }
+  /// The pair's rank, in pair order, among (key, -1) and (key, option) of
+  /// every key with an option list; -1 for any other pair.
+  int64_t Ordinal(const SlotPair& pair) const;
 
  private:
-  std::vector<SoupSlotID> slots_;  ///< every list, one after another
-  std::vector<std::pair<SoupSlotID, std::span<const SoupSlotID>>> keys_;  ///< ascending by key
-  std::vector<int32_t> position_;  ///< index in keys_ by key slot (-1 none), for keys 0 to the largest
+  struct Key {
+    SoupSlotID key;
+    std::span<const SoupSlotID> options;  ///< in list order
+    std::span<const SoupSlotID> ordered;  ///< -1 and the options, ascending and distinct
+  };
+  const Key* Find(SoupSlotID key) const;
+
+  std::vector<SoupSlotID> slots_;    ///< every list, one after another
+  std::vector<SoupSlotID> ordered_;  ///< every ordered list; an index in it is an ordinal
+  std::vector<Key> keys_;            ///< ascending by key
+  std::vector<int32_t> position_;    ///< index in keys_ by key slot (-1 none), for keys 0 to the largest
 };
 
 /// What every step reads: the configuration's soup, its default settings
@@ -72,7 +87,7 @@ ConstraintEdges Normalise(const ResolutionContext& context, ConstraintEdges inpu
 /// The reversed relation of grouped \p input, grouped: (k2, o2) -> (k1, o1)
 /// for every (k1, o1) -> (k2, o2), each group's targets ascending (which is
 /// also the order they come in).
-ConstraintEdges Reverse(const ConstraintEdges& input);
+ConstraintEdges Reverse(const ResolutionContext& context, const ConstraintEdges& input);
 /// Keeps groups whose constraining option exists, replaces a target
 /// (k2, -1) by every option of k2 but one exempt option (the first that is
 /// "False", "None", "Off" or k2's default, in list order) and drops targets
