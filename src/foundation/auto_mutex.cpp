@@ -20,7 +20,11 @@ void AutoMutex::Lock() {
     // A wait the system refuses (kFailed: the file lock of a named mutex)
     // lets the caller in unlocked, as a failed wait always has; Unlock then
     // finds nothing to release.
-    (void)(named_ ? named_->Lock() : mutex_.Lock());
+    if (named_) {
+      (void)named_->Lock();
+    } else {
+      mutex_.lock();
+    }
   }
   owner_.store(self, std::memory_order_release);
 }
@@ -30,5 +34,9 @@ void AutoMutex::Unlock() {
   // Only the owner clears the owner field: a stray Unlock from another thread
   // must not make the holder's next Lock block on its own mutex.
   if (!owner_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) return;
-  (void)(named_ ? named_->Unlock() : mutex_.Unlock());
+  if (named_) {
+    (void)named_->Unlock();
+  } else {
+    mutex_.unlock();
+  }
 }

@@ -20,8 +20,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
-#include "platform/mutex.h"
 #include "platform/named_mutex.h"
 
 class AutoMutex {
@@ -45,7 +45,9 @@ class AutoMutex {
   bool IsShared() const { return named_ != nullptr; }
 
  private:
-  platform::Mutex mutex_;                        // used when named_ is null
+  // Used when named_ is null. Taken once per holding: re-entry and the
+  // owner check are this class's own, so a plain mutex suffices.
+  std::mutex mutex_;
   std::unique_ptr<platform::NamedMutex> named_;
   // Thread id of the holder, 0 when free; read and written only atomically.
   std::atomic<std::uint32_t> owner_{0};
