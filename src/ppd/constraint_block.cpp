@@ -57,31 +57,20 @@ static Words SplitWords(std::u16string_view value) {
 namespace {
 
 // The ids of words already registered: the same few keywords and options
-// recur in most rows, and registering a text again gives the same id. A row
-// mostly repeats the row before at some places, which needs no hashing.
+// recur in most rows, and registering a text again gives the same id.
 class WordIds {
  public:
   WordIds(StringCallback callback, void* context) : callback_(callback), context_(context) {}
-  std::int16_t Get(std::size_t place, std::u16string_view word) {
-    Recent& recent = recent_[place];
-    if (recent.known && recent.word == word) return recent.id;
+  std::int16_t Get(std::u16string_view word) {
     const auto [found, added] = ids_.try_emplace(word, kNoStringId);
     if (added) found->second = callback_(context_, word);
-    recent = {true, word, found->second};
     return found->second;
   }
 
  private:
-  // The word last asked for at a place of a row.
-  struct Recent {
-    bool known = false;
-    std::u16string_view word;
-    std::int16_t id = kNoStringId;
-  };
   StringCallback callback_;
   void* context_;
   std::unordered_map<std::u16string_view, std::int16_t> ids_;
-  std::array<Recent, kWordsPerRow> recent_{};
 };
 
 }  // namespace
@@ -94,7 +83,7 @@ static bool WriteRow(std::u16string_view value, WordIds& ids, std::uint8_t* row)
   bool complete = true;
   for (std::size_t i = 0; i < kWordsPerRow; ++i) {
     std::int16_t id = kNoStringId;
-    if (i < words.count) id = ids.Get(i, words.word[i]);
+    if (i < words.count) id = ids.Get(words.word[i]);
     complete = complete && (i >= words.count || id != kNoStringId);
     StoreLE16(row + 2 * i, static_cast<std::uint16_t>(id));
   }
