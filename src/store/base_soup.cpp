@@ -20,8 +20,26 @@ SoupSlotID CBaseSoup::Intern(const char16_t* text) {
   return Intern(std::u16string_view(text));
 }
 
+// The part of \p text before its first NUL. Four units a step, as every
+// text of a compile passes here: a word holds a zero unit exactly when the
+// expression below is nonzero.
+static std::u16string_view UpToNul(std::u16string_view text) {
+  constexpr uint64_t kOnes = 0x0001000100010001;
+  constexpr uint64_t kTops = 0x8000800080008000;
+  size_t at = 0;
+  for (; at + 4 <= text.size(); at += 4) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof(word));
+    if (((word - kOnes) & ~word & kTops) != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] == u'\0') return text.substr(0, at);
+  }
+  return text;
+}
+
 SoupSlotID CBaseSoup::Intern(std::u16string_view text) {
-  text = text.substr(0, text.find(u'\0'));
+  text = UpToNul(text);
   AutoLock lock(lock_);
   return InternLocked(text);
 }

@@ -40,12 +40,21 @@ TEST(SoupTest, InternOfAViewStopsAtItsEndOrFirstNul) {
   EXPECT_EQ(soup.Intern(u"Letter"), 0);
   EXPECT_EQ(soup.Intern(u"\0x"sv), 1);
   EXPECT_EQ(Text(soup, 1), u"");
-  // Texts that differ only in their last units (the hash reads four at a
-  // time) stay apart.
-  const std::vector<std::u16string_view> near = {u"abcd", u"abcde", u"abcdf", u"abce", u"abcdefgh", u"abcdefgi"};
-  for (size_t i = 0; i < near.size(); ++i) EXPECT_EQ(soup.Intern(near[i]), static_cast<int32_t>(2 + i));
-  for (size_t i = 0; i < near.size(); ++i) EXPECT_EQ(soup.Find(std::u16string(near[i]).c_str()), static_cast<int32_t>(2 + i));
-  EXPECT_EQ(soup.GetCount(), 2 + near.size());
+  // A NUL anywhere in a run of four units, and units that only borrow.
+  EXPECT_EQ(soup.Intern(u"Letter\x0100\0A"sv), soup.Intern(u"Letter\x0100"));
+  EXPECT_EQ(soup.Intern(u"LetterA4\0"sv), soup.Intern(u"LetterA4"));
+  EXPECT_EQ(soup.Intern(u"\x8000\x0001\xffff\x0100"sv), soup.Intern(u"\x8000\x0001\xffff\x0100\0"sv));
+  EXPECT_EQ(Text(soup, soup.Intern(u"\x8000\x0001\xffff\x0100"sv)).size(), 4u);
+  // Texts that differ only in their last units (the hash reads whole words
+  // of them, the last ones overlapping) stay apart.
+  const std::vector<std::u16string_view> near = {u"abcd",     u"abcde",    u"abcdf",           u"abce",
+                                                 u"abcdefgh", u"abcdefgi", u"abcdefghijklmnopq", u"abcdefghijklmnopr"};
+  const auto first = static_cast<int32_t>(soup.GetCount());
+  for (size_t i = 0; i < near.size(); ++i) EXPECT_EQ(soup.Intern(near[i]), first + static_cast<int32_t>(i));
+  for (size_t i = 0; i < near.size(); ++i) {
+    EXPECT_EQ(soup.Find(std::u16string(near[i]).c_str()), first + static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(soup.GetCount(), first + near.size());
 }
 
 TEST(SoupTest, NullAndOutOfRangeGiveNothing) {
