@@ -11,6 +11,7 @@
 CBaseSoup::CBaseSoup() {
   strings_.reserve(kReservedSlots);
   for (std::atomic<int32_t>& slot : property_slots_) slot.store(-1, std::memory_order_relaxed);
+  property_newest_.fill(-1);
 }
 
 CBaseSoup::~CBaseSoup() = default;
@@ -64,10 +65,19 @@ SoupSlotID CBaseSoup::GetPropertySlot(int32_t property, bool create) {
   // Resolving and caching under one hold of the lock, so a Clear cannot
   // come between them.
   AutoLock lock(lock_);
-  const std::u16string_view text(row->text);
-  const SoupSlotID slot = create ? InternLocked(text) : FindLocked(text);
+  ScanPropertiesLocked();
+  SoupSlotID slot = property_newest_[property - kFirstPropertyNumber];
+  if (slot < 0 && create) slot = InternLocked(std::u16string_view(row->text));
   cached.store(slot, std::memory_order_release);
   return slot;
+}
+
+void CBaseSoup::ScanPropertiesLocked() {
+  for (; property_scanned_ < strings_.size(); ++property_scanned_) {
+    for (const uint8_t index : PropertiesOfText(strings_[property_scanned_])) {
+      property_newest_[index] = static_cast<int32_t>(property_scanned_);
+    }
+  }
 }
 
 uint32_t CBaseSoup::Serialize(uint8_t* buffer, uint32_t size) {
@@ -84,13 +94,13 @@ int CBaseSoup::Deserialize(const uint8_t* buffer, uint32_t size) {
   // The decoded texts become the soup's own: no copy of them is made.
   read_texts_ = std::move(texts.chars);
   strings_.reserve(texts.starts.size());
-  ReserveIndexLocked(texts.starts.size());
+  // Not indexed here: a load mostly resolves property texts, which need no
+  // index (see ScanPropertiesLocked).
   for (size_t slot = 0; slot < texts.starts.size(); ++slot) {
     // Each text ends with its NUL just before the next one starts.
     const size_t end = slot + 1 < texts.starts.size() ? texts.starts[slot + 1] : read_texts_.size();
     const size_t start = texts.starts[slot];
-    const int32_t added = AppendStoredLocked(std::u16string_view(read_texts_.data() + start, end - start - 1));
-    if (added >= 0) IndexLocked(added);
+    AppendStoredLocked(std::u16string_view(read_texts_.data() + start, end - start - 1));
   }
   return 1;
 }
@@ -177,6 +187,8 @@ void CBaseSoup::ClearLocked() {
   free_units_ = 0;
   total_chars_ = 0;
   for (std::atomic<int32_t>& slot : property_slots_) slot.store(-1, std::memory_order_relaxed);
+  property_newest_.fill(-1);
+  property_scanned_ = 0;
 }
 
 void CBaseSoup::ReplaceWith(std::span<const std::u16string_view> texts) {
@@ -186,7 +198,6 @@ void CBaseSoup::ReplaceWith(std::span<const std::u16string_view> texts) {
   size_t units = 0;
   for (const std::u16string_view text : texts) units += text.size() + 1;
   strings_.reserve(texts.size());
-  ReserveIndexLocked(texts.size());
   // One block for them all; should it fail, StoreLocked falls back to
   // blocks of the usual size.
   if (units > kBlockUnits) NewBlockLocked(units);

@@ -102,12 +102,11 @@ class CBaseSoup {
   /// The slot of \p text, adding it when absent. Caller holds the lock.
   virtual int32_t InternLocked(std::u16string_view text) = 0;
   /// Points the index entry of the text of \p slot at \p slot. Caller holds
-  /// the lock.
+  /// the lock. Slots appended without it (a blob read) are indexed by the
+  /// concrete soup before its next lookup.
   virtual void IndexLocked(int32_t slot) = 0;
   /// Forgets every index entry. Caller holds the lock.
   virtual void ClearIndexLocked() = 0;
-  /// Makes index room for \p count texts. Caller holds the lock.
-  virtual void ReserveIndexLocked(size_t count) = 0;
 
  private:
   /// Empties the soup, then adds each of \p texts in order, all under one
@@ -126,6 +125,9 @@ class CBaseSoup {
   /// Starts an arena block of at least \p units. \return false when it
   /// cannot be allocated.
   bool NewBlockLocked(size_t units);
+  /// Notes, for the slots added since the last call, which property texts
+  /// they hold. Caller holds the lock.
+  void ScanPropertiesLocked();
 
   // Slot n names strings_[n]; every view ends before a NUL in blocks_.
   std::vector<std::u16string_view> strings_;
@@ -143,6 +145,11 @@ class CBaseSoup {
   // a slot is only meaningful in the soup that issued it. Written under the
   // lock; read without it once resolved.
   std::array<std::atomic<int32_t>, kPropertyCount> property_slots_;
+  // The newest slot holding each property text among the first
+  // property_scanned_ slots, -1 for none. Resolving a property reads it, so
+  // a soup read from a blob needs no index until other texts are looked up.
+  std::array<int32_t, kPropertyCount> property_newest_;
+  size_t property_scanned_ = 0;
 };
 
 #endif  // BIDI_STORE_BASE_SOUP_H

@@ -1,6 +1,10 @@
 // The constant rows behind GetPropertyRow.
 #include "store/property_table.h"
 
+#include <bitset>
+#include <unordered_map>
+#include <vector>
+
 #define BIDI_PROPERTY_ROW(number, text, name) PropertyRow{number, u"" text, u"" #name},
 static constexpr PropertyRow kPropertyRows[] = {BIDI_PROPERTY_ROWS(BIDI_PROPERTY_ROW)};
 #undef BIDI_PROPERTY_ROW
@@ -20,4 +24,41 @@ const PropertyRow* GetPropertyRow(int32_t number) {
   const int64_t index = int64_t{number} - kFirstPropertyNumber;
   if (index < 0 || index >= kPropertyCount) return nullptr;
   return &kPropertyRows[index];
+}
+
+namespace {
+
+// Property texts by their exact units, behind a filter on length and first
+// unit that turns most other texts away without hashing them (a soup read
+// from a cache file passes every one of its texts here).
+class PropertyTextIndex {
+ public:
+  PropertyTextIndex() {
+    for (size_t index = 0; index < kPropertyCount; ++index) {
+      const std::u16string_view text(kPropertyRows[index].text);
+      if (text.empty()) continue;
+      filter_.set(FilterBit(text));
+      rows_[text].push_back(static_cast<uint8_t>(index));
+    }
+  }
+
+  std::span<const uint8_t> Of(std::u16string_view text) const {
+    if (text.empty() || !filter_.test(FilterBit(text))) return {};
+    const auto found = rows_.find(text);
+    if (found == rows_.end()) return {};
+    return found->second;
+  }
+
+ private:
+  static size_t FilterBit(std::u16string_view text) { return (text.size() & 63) << 6 | (text[0] & 63); }
+
+  std::bitset<4096> filter_;
+  std::unordered_map<std::u16string_view, std::vector<uint8_t>> rows_;
+};
+
+}  // namespace
+
+std::span<const uint8_t> PropertiesOfText(std::u16string_view text) {
+  static const PropertyTextIndex index;
+  return index.Of(text);
 }

@@ -5,6 +5,8 @@
 #define BIDI_STORE_PROPERTY_TABLE_H
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 /// Every row as X(number, text, name), in number order. Expanded once into
 /// the property-number constants below and once into the table itself, so a
@@ -178,5 +180,9 @@ struct PropertyRow {
 /// The row of property \p number, or null when the number has no row.
 /// Rows are constant and live for the whole process; safe on any thread.
 const PropertyRow* GetPropertyRow(int32_t number);
+
+/// The row indices (number - kFirstPropertyNumber) of the properties whose
+/// text is \p text unit for unit; usually none. Safe on any thread.
+std::span<const uint8_t> PropertiesOfText(std::u16string_view text);
 
 #endif  // BIDI_STORE_PROPERTY_TABLE_H

@@ -40,10 +40,14 @@ class CStrSoupTmplt : public CBaseSoup {
   int32_t InternLocked(std::u16string_view text) override;
   void IndexLocked(int32_t slot) override;
   void ClearIndexLocked() override;
-  void ReserveIndexLocked(size_t count) override;
 
  private:
+  /// Indexes the slots appended since the index last caught up.
+  void CatchUpLocked();
+
   TextSlotIndex index_;
+  // Slots [0, indexed_) are in the index; the rest wait for a lookup.
+  size_t indexed_ = 0;
 };
 
 extern template class CStrSoupTmplt<LessSensitive>;

@@ -241,3 +241,32 @@ TEST(SoupPropertyTest, ResolvedSlotsFollowClearAndCopy) {
   soup.CopyFrom(&source);
   EXPECT_EQ(soup.GetPropertySlot(VX_PROP_OFF, true), 1);
 }
+
+// A soup read from a blob resolves property texts from its slots and builds
+// its lookup index only when another text is looked up; both must name the
+// newest slot of a text held twice, and texts added later must be found.
+TEST(SoupPropertyTest, ASoupReadFromABlobResolvesAndFindsLikeABuiltOne) {
+  Soup source;
+  source.Add(u"None");
+  source.Add(u"x");
+  source.Add(u"None");
+  source.Add(u"*PageSize");
+  std::vector<uint8_t> blob(source.Serialize(nullptr, 0));
+  ASSERT_EQ(source.Serialize(blob.data(), static_cast<uint32_t>(blob.size())), blob.size());
+
+  Soup read;
+  ASSERT_EQ(read.Deserialize(blob.data(), static_cast<uint32_t>(blob.size())), 1);
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_NONE, false), 2);
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_PAGESIZE, true), 3);
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_OFF, false), -1);
+  EXPECT_EQ(read.Add(u"Off"), 4);
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_OFF, false), 4) << "a text added after a resolution is found";
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_TRUE, true), 5) << "an absent text is added";
+  EXPECT_EQ(read.Find(u"None"), 2);
+  EXPECT_EQ(read.Find(u"x"), 1);
+  EXPECT_EQ(read.Intern(u"x"), 1);
+  EXPECT_EQ(read.Intern(u"new"), 6);
+  EXPECT_EQ(read.Find(u"True"), 5);
+  read.Clear();
+  EXPECT_EQ(read.GetPropertySlot(VX_PROP_NONE, false), -1) << "emptying forgets what was scanned";
+}
