@@ -1,7 +1,7 @@
 // Options of a key from its compiled record, and the option text as code.
 #include "keysettings/key_opt_setting.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "keysettings/code_text.h"
 #include "store/option_util.h"
@@ -46,19 +46,50 @@ uint32_t CKeyOptSetting::GetFeatureCodeA(const CKeyContext* context, char* buffe
   return OptionCode(*this, context, buffer, size);
 }
 
+namespace {
+
+// Keyword ids met in one record: a bit per id (a record may list 65535
+// options, so a scan for repeats would be quadratic), kept per thread and
+// cleared when the record is done, so reading a record allocates nothing.
+class SeenKeywords {
+ public:
+  explicit SeenKeywords(const PPDParser::EntryRecord& record) : record_(record) {}
+  ~SeenKeywords() {
+    std::vector<bool>& bits = Bits();
+    for (uint32_t index = 0; index < record_.OptionKeyCount(); ++index) {
+      const int16_t id = record_.OptionKeyAt(index).keyword;
+      if (id >= 0) bits[static_cast<size_t>(id)] = false;
+    }
+  }
+  SeenKeywords(const SeenKeywords&) = delete;
+  SeenKeywords& operator=(const SeenKeywords&) = delete;
+
+  /// True the first time \p id (not negative) is offered.
+  bool First(int16_t id) {
+    auto bit = Bits()[static_cast<size_t>(id)];
+    if (bit) return false;
+    bit = true;
+    return true;
+  }
+
+ private:
+  static std::vector<bool>& Bits() {
+    thread_local std::vector<bool> bits(size_t{INT16_MAX} + 1);
+    return bits;
+  }
+  const PPDParser::EntryRecord& record_;
+};
+
+}  // namespace
+
 bool CKeyOptSetting::GetOptionList(const PPDParser::EntryRecord* record, std::vector<COptData>& list) const {
-  if (record == nullptr) return false;
-  const std::optional<PPDParser::OptionKeyFields> fields = record->AsOptionKey();
-  if (!fields.has_value()) return false;
-  // A record may list 65535 options, so the test for repeats must not be
-  // quadratic; a bit per id up to the largest one the record names.
-  int16_t largest = -1;
-  for (const PPDParser::OptionIds& option : fields->options) largest = std::max(largest, option.keyword);
-  std::vector<bool> seen(static_cast<size_t>(largest + 1));
-  list.reserve(list.size() + fields->options.size());
-  for (const PPDParser::OptionIds& option : fields->options) {
-    if (option.keyword < 0 || seen[static_cast<size_t>(option.keyword)]) continue;
-    seen[static_cast<size_t>(option.keyword)] = true;
+  if (record == nullptr || !record->OptionKeyDefault().has_value()) return false;
+  const uint32_t count = record->OptionKeyCount();
+  list.reserve(list.size() + count);
+  SeenKeywords seen(*record);
+  for (uint32_t index = 0; index < count; ++index) {
+    const PPDParser::OptionIds option = record->OptionKeyAt(index);
+    if (option.keyword < 0 || !seen.First(option.keyword)) continue;
     const int16_t display = option.translation < 0 ? option.keyword : option.translation;
     const int16_t attributes = option.fourth < 0 ? option.value : option.fourth;
     list.emplace_back(std::make_unique<CKeyOptSetting>(record->NameId(), option.keyword), display, option.value,

@@ -61,16 +61,24 @@ std::optional<OptionKeyFields> EntryRecord::AsOptionKey() const {
   if (Type() != 0) return std::nullopt;
   OptionKeyFields fields;
   fields.default_id = Id(kFieldAt10);
-  const std::uint32_t options = LoadLE16(bytes_.data() + kFieldAt12);
+  const std::uint32_t options = OptionKeyCount();
   const std::uint32_t others = LoadLE16(bytes_.data() + kFieldAt14);
   fields.options.reserve(options);
-  std::uint32_t at = kOptionKeyFixedSize;
-  for (std::uint32_t i = 0; i < options; ++i, at += kOptionSize) {
-    fields.options.push_back({Id(at), Id(at + 2), Id(at + 4), Id(at + 6)});
-  }
+  for (std::uint32_t i = 0; i < options; ++i) fields.options.push_back(OptionKeyAt(i));
   fields.others.reserve(others);
+  std::uint32_t at = kOptionKeyFixedSize + options * kOptionSize;
   for (std::uint32_t i = 0; i < others; ++i, at += kOtherValueSize) fields.others.push_back(Id(at));
   return fields;
+}
+
+std::uint32_t EntryRecord::OptionKeyCount() const {
+  return Type() == 0 ? LoadLE16(bytes_.data() + kFieldAt12) : 0;
+}
+
+OptionIds EntryRecord::OptionKeyAt(std::uint32_t index) const {
+  const std::uint8_t* option = bytes_.data() + kOptionKeyFixedSize + index * kOptionSize;
+  return {static_cast<std::int16_t>(LoadLE16(option)), static_cast<std::int16_t>(LoadLE16(option + 2)),
+          static_cast<std::int16_t>(LoadLE16(option + 4)), static_cast<std::int16_t>(LoadLE16(option + 6))};
 }
 
 std::optional<std::int16_t> EntryRecord::OptionKeyDefault() const {

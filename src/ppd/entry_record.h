@@ -116,6 +116,10 @@ class EntryRecord {
   std::optional<OptionKeyFields> AsOptionKey() const;
   /// The default id of a type-0 record, without reading its options.
   std::optional<std::int16_t> OptionKeyDefault() const;
+  /// The options of a type-0 record read in place: their number (0 for
+  /// other types), and option \p index, which must be below it.
+  std::uint32_t OptionKeyCount() const;
+  OptionIds OptionKeyAt(std::uint32_t index) const;
   std::optional<RangeFields> AsRange() const;  ///< types 1 and 2
   std::optional<JobNoteFields> AsJobNote() const;
   std::optional<StringSoupFields> AsStringSoup() const;

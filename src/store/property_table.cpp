@@ -28,9 +28,9 @@ const PropertyRow* GetPropertyRow(int32_t number) {
 
 namespace {
 
-// Property texts by their exact units, behind a filter on length and first
-// unit that turns most other texts away without hashing them (a soup read
-// from a cache file passes every one of its texts here).
+// Property texts by their exact units, behind a filter on length, first and
+// last unit that turns nearly every other text away without hashing it (a
+// soup read from a cache file passes each of its texts here).
 class PropertyTextIndex {
  public:
   PropertyTextIndex() {
@@ -50,9 +50,13 @@ class PropertyTextIndex {
   }
 
  private:
-  static size_t FilterBit(std::u16string_view text) { return (text.size() & 63) << 6 | (text[0] & 63); }
+  static size_t FilterBit(std::u16string_view text) {
+    const uint32_t mixed = static_cast<uint32_t>(text.size()) * 0x9E3779B1u ^ text.front() * 0x85EBCA77u ^
+                           text.back() * 0xC2B2AE3Du;
+    return mixed >> 16;
+  }
 
-  std::bitset<4096> filter_;
+  std::bitset<65536> filter_;
   std::unordered_map<std::u16string_view, std::vector<uint8_t>> rows_;
 };
 

@@ -48,6 +48,10 @@ TEST_F(OptSettingTest, OptionListKeepsTheFirstOfRepeatedOptionsAndFillsMissingId
   EXPECT_EQ(options[1].GetTranslationSlot(), b);      // no translation: the keyword
   EXPECT_EQ(options[1].GetAttributeListSlot(), b_code);  // no fourth id: the value
   EXPECT_EQ(options[1].GetSetting()->GetKeySlot(), key);
+  // Reading the record again (the next load) finds the same options.
+  std::vector<COptData> again;
+  ASSERT_TRUE(setting->GetOptionList(&record, again));
+  EXPECT_EQ(again.size(), 2u);
 
   std::vector<int32_t> slots;
   ASSERT_TRUE(setting->GetOptionSlots(&record, slots));
