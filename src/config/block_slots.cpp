@@ -1,6 +1,5 @@
 #include "config/block_slots.h"
 
-#include <algorithm>
 #include <new>
 
 void BlockSlots::Free(uint32_t slot) {
@@ -14,20 +13,17 @@ void BlockSlots::Free(uint32_t slot) {
 bool BlockSlots::Alloc(uint32_t slot, uint32_t size) {
   if (slot >= kBlockSlotCount || size == 0) return false;
   Free(slot);
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
+  std::shared_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]());
   if (bytes == nullptr) return false;
-  slots_[slot] = Slot{std::move(bytes), size, size};
+  uint8_t* data = bytes.get();
+  slots_[slot] = Slot{std::move(bytes), data, size, size};
   return true;
 }
 
-bool BlockSlots::Assign(uint32_t slot, std::span<const uint8_t> bytes) {
-  if (slot >= kBlockSlotCount || bytes.empty()) return false;
-  Free(slot);
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[bytes.size()]);
-  if (copy == nullptr) return false;
-  std::copy(bytes.begin(), bytes.end(), copy.get());
+bool BlockSlots::Share(uint32_t slot, std::shared_ptr<uint8_t[]> owner, std::span<uint8_t> bytes) {
+  if (slot >= kBlockSlotCount || bytes.empty() || owner == nullptr) return false;
   const auto size = static_cast<uint32_t>(bytes.size());
-  slots_[slot] = Slot{std::move(copy), size, size};
+  slots_[slot] = Slot{std::move(owner), bytes.data(), size, size};
   return true;
 }
 
@@ -41,12 +37,12 @@ bool BlockSlots::IsPresent(uint32_t slot) const {
 
 std::span<uint8_t> BlockSlots::Get(uint32_t slot) {
   if (slot >= kBlockSlotCount) return {};
-  return {slots_[slot].bytes.get(), slots_[slot].size};
+  return {slots_[slot].bytes, slots_[slot].size};
 }
 
 std::span<const uint8_t> BlockSlots::Get(uint32_t slot) const {
   if (slot >= kBlockSlotCount) return {};
-  return {slots_[slot].bytes.get(), slots_[slot].size};
+  return {slots_[slot].bytes, slots_[slot].size};
 }
 
 std::array<uint32_t, kBlockSlotCount> BlockSlots::Sizes() const {

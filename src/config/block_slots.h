@@ -26,9 +26,11 @@ class BlockSlots {
   /// \return false, leaving the slot as it was, for a slot above 12 or a
   ///   size of 0; false with the slot absent when the allocation fails
   bool Alloc(uint32_t slot, uint32_t size);
-  /// Frees the slot and gives it a copy of \p bytes.
-  /// \return false as Alloc does for \p bytes.size()
-  bool Assign(uint32_t slot, std::span<const uint8_t> bytes);
+  /// Frees the slot and makes it \p bytes, a part of \p owner, which the
+  /// slot keeps alive: slots read together share one array.
+  /// \return false, leaving the slot as it was, for a slot above 12 or no
+  ///   bytes
+  bool Share(uint32_t slot, std::shared_ptr<uint8_t[]> owner, std::span<uint8_t> bytes);
   /// Records that only the first \p size bytes of the slot's array are its
   /// content (a second writing pass may use less than was allocated).
   /// Does nothing when \p size exceeds the array.
@@ -43,7 +45,8 @@ class BlockSlots {
 
  private:
   struct Slot {
-    std::unique_ptr<uint8_t[]> bytes;
+    std::shared_ptr<uint8_t[]> owner;  // the array bytes lies in
+    uint8_t* bytes = nullptr;
     uint32_t capacity = 0;
     uint32_t size = 0;
   };

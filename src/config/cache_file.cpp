@@ -78,12 +78,14 @@ bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) 
   // announcing more than the file holds costs no memory.
   if (end == kCacheHeaderSize || end > plugin_->GetOpenedSize()) return false;
   const auto length = static_cast<uint32_t>(end - kCacheHeaderSize);
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
+  // One array for them all, shared by the slots read from it.
+  std::shared_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
   if (bytes == nullptr || plugin_->Read(bytes.get(), length) != length) return false;
   bool all = true;
   for (uint32_t slot : wanted) {
     const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
-    if (place.size == 0 || !slots.Assign(slot, std::span(bytes.get() + (place.offset - kCacheHeaderSize), place.size))) {
+    if (place.size == 0 ||
+        !slots.Share(slot, bytes, std::span(bytes.get() + (place.offset - kCacheHeaderSize), place.size))) {
       all = false;
       continue;
     }
@@ -95,7 +97,8 @@ bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) 
 // A name in the cache file's own directory (so the rename stays on one file
 // system) that nobody can guess in advance.
 static std::string TemporaryName(const std::string& path) {
-  std::random_device random;
+  // Kept per thread: opening the generator costs more than drawing from it.
+  thread_local std::random_device random;
   const uint64_t tag = uint64_t{random()} << 32 | random();
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", tag);

@@ -242,11 +242,16 @@ TEST(BlockSlots, AllocFreeAndSize) {
   EXPECT_EQ(slots.Get(3).size(), 5u);
   slots.SetSize(3, 9);
   EXPECT_EQ(slots.Get(3).size(), 5u) << "never beyond the array";
-  const uint8_t bytes[] = {7, 8, 9};
-  ASSERT_TRUE(slots.Assign(5, bytes));
-  EXPECT_TRUE(std::equal(slots.Get(5).begin(), slots.Get(5).end(), bytes, bytes + 3));
-  EXPECT_FALSE(slots.Assign(5, {})) << "an empty copy leaves the slot as it was";
-  EXPECT_EQ(slots.Get(5).size(), 3u);
+  // Two slots sharing one array keep it alive until both are freed.
+  std::shared_ptr<uint8_t[]> shared(new uint8_t[5]{1, 2, 3, 4, 5});
+  ASSERT_TRUE(slots.Share(5, shared, std::span(shared.get(), 2)));
+  ASSERT_TRUE(slots.Share(6, shared, std::span(shared.get() + 2, 3)));
+  EXPECT_FALSE(slots.Share(5, shared, {})) << "no bytes leaves the slot as it was";
+  shared.reset();
+  slots.Free(5);
+  EXPECT_EQ(slots.Get(5).size(), 0u);
+  ASSERT_EQ(slots.Get(6).size(), 3u);
+  EXPECT_EQ(slots.Get(6)[2], 5);
   ASSERT_TRUE(slots.Alloc(11, 2));
   slots.Free(13);
   EXPECT_FALSE(slots.IsPresent(3));
