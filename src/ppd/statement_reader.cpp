@@ -91,8 +91,11 @@ static const char16_t* SkipToLineEndOr(const char16_t* p) {
   for (;; p += kScanUnits) {
     Units units;
     std::memcpy(&units, p, sizeof units);
-    auto line_end = (units == u'\0') | (units == u'\n') | (units == u'\r');
-    auto hits = (line_end | ... | (units == kAlso));
+    // Scalars as the lanes' own type: clang 14 crashes comparing a vector
+    // with a char16_t.
+    auto line_end = (units == std::uint16_t{u'\0'}) | (units == std::uint16_t{u'\n'}) |
+                    (units == std::uint16_t{u'\r'});
+    auto hits = (line_end | ... | (units == std::uint16_t{kAlso}));
     std::array<std::uint64_t, 2> words;
     static_assert(sizeof hits == sizeof words);
     std::memcpy(words.data(), &hits, sizeof words);

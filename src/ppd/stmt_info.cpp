@@ -47,8 +47,9 @@ static void FoldInto(std::u16string_view keyword, KeyWords& key) {
     Units units;
     std::memcpy(&units, key.data() + 2 * i, sizeof units);
     // Lanes of A-Z compare all ones.
-    Units upper = __builtin_convertvector(static_cast<Units>(units - u'A') < 26, Units);
-    units += upper & (u'a' - u'A');
+    // Scalars as the lanes' own type: clang 14 crashes on char16_t ones.
+    Units upper = __builtin_convertvector(static_cast<Units>(units - std::uint16_t{u'A'}) < std::uint16_t{26}, Units);
+    units += upper & std::uint16_t{u'a' - u'A'};
     std::memcpy(key.data() + 2 * i, &units, sizeof units);
   }
 }
