@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "store/little_endian.h"
 
@@ -39,33 +40,6 @@ static bool ToUtf8(std::u16string_view text, std::string* utf8) {
   return true;
 }
 
-// Eight bytes widened to eight units at once (vector types of the compiler,
-// so without depending on the byte order).
-typedef unsigned char EightBytes __attribute__((vector_size(8)));
-typedef uint16_t EightUnits __attribute__((vector_size(16)));
-
-// Writes \p bytes to \p out unit for byte. Returns false, with \p out
-// partly written, when a byte is not ASCII.
-static bool WidenAscii(std::string_view bytes, char16_t* out) {
-  size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof(word));
-    if ((word & 0x8080808080808080) != 0) return false;
-    EightBytes narrow;
-    std::memcpy(&narrow, bytes.data() + at, sizeof(narrow));
-    const EightUnits wide = __builtin_convertvector(narrow, EightUnits);
-    std::memcpy(out + at, &wide, sizeof(wide));
-  }
-  unsigned char bits = 0;
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    out[at] = byte;
-    bits |= byte;
-  }
-  return bits < 0x80;
-}
-
 // Appends the UTF-16 form of \p utf8 (which holds no NUL) to \p text.
 // Strict: a blob written by WriteSoupBlob is always valid UTF-8, so anything
 // else did not come from us.
@@ -73,7 +47,7 @@ static bool AppendFromUtf8(std::string_view utf8, std::u16string* text) {
   // Most texts are ASCII, which widens in place without a converter.
   const size_t start = text->size();
   text->resize(start + utf8.size());
-  if (WidenAscii(utf8, text->data() + start)) return true;
+  if (platform::WidenAscii(utf8, text->data() + start)) return true;
   text->resize(start);
   platform::ConversionReport report;
   auto wide = platform::NarrowToWide(platform::kUtf8CodePage, utf8, &report);
