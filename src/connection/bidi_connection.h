@@ -128,14 +128,12 @@ class CBiDiConnection {
   /// held for a data set takes the new value.
   void MarkFetched(const KVCache* cache, std::uint32_t bits);
   /// Fetches what \p mask needs when none of its bits is fetched, waits
-  /// (WaitForData), then copies into \p output the settings of the data
-  /// sets of \p mask, lower bits first, so that for a key several of them
-  /// supplied the highest bit's value wins. 0 when the wait gives 0.
-  int CollectSettings(std::uint32_t mask, KVCache* output);
-  /// The settings text of the data sets of \p mask: one block per setting
-  /// (key, NUL, value, NUL, NUL) in key order and a final NUL. Null when no
-  /// setting was supplied; \p count receives the units including the final
-  /// NUL (0 with a null result).
+  /// (WaitForData), then writes the settings text of the data sets of
+  /// \p mask: one block per setting (key, NUL, value, NUL, NUL) in key order
+  /// and a final NUL. For a key several data sets supplied, the highest
+  /// bit's value wins. Null when the wait gives 0 or no setting was
+  /// supplied; \p count receives the units including the final NUL (0 with
+  /// a null result).
   std::unique_ptr<char16_t[]> ExportSettings(std::uint32_t mask, std::int32_t& count);
 
  private:

@@ -1,6 +1,5 @@
-// A connection's device data: recording what a fetch produced, collecting
-// the settings of a mask, and writing them out as the settings text that
-// BiDiGetData returns.
+// A connection's device data: recording what a fetch produced, and writing
+// the settings of a mask out as the settings text that BiDiGetData returns.
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -28,16 +27,6 @@ void CBiDiConnection::QueueUnlessFetched(std::uint32_t mask) {
     QueueOperation(mask);
     StartWorker();
   }
-}
-
-int CBiDiConnection::CollectSettings(std::uint32_t mask, KVCache* output) {
-  QueueUnlessFetched(mask);
-  if (output == nullptr || !WaitForData(mask)) return 0;
-  AutoLock lock(lock_);
-  // In bit order: within one worker pass that is also the order of fetching.
-  for (const auto& [bit, settings] : device_cache_)
-    if ((bit & mask) != 0) output->Merge(settings, false);
-  return 1;
 }
 
 // The settings text is sent as one counted array whose count is a signed
@@ -100,7 +89,7 @@ std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, 
   if (soup == nullptr) return nullptr;
   AutoLock lock(lock_);
   // One data set's settings are written where they are (no copy per call);
-  // several are merged first as CollectSettings does.
+  // several are merged lower bits first, so the highest bit's value wins.
   std::vector<const KVCache*> sets;
   for (const auto& [bit, settings] : device_cache_)
     if ((bit & mask) != 0) sets.push_back(&settings);
