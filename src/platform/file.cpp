@@ -8,7 +8,10 @@ static bool HasNul(const std::string& path) { return path.find('\0') != std::str
 
 Result<File> File::Open(const std::string& path, FileMode mode) {
   if (path.empty() || HasNul(path)) return Error::kInvalidArgument;
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a FIFO cannot hold the open forever, and never a
+  // controlling terminal; only regular files pass the check after it (a
+  // device might never end).
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case FileMode::kCreateWrite:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
@@ -21,10 +24,15 @@ Result<File> File::Open(const std::string& path, FileMode mode) {
       break;
   }
   UniqueFd fd(::open(path.c_str(), flags, 0666));
-  if (!fd) return LastError();
+  // ENXIO: a FIFO opened for writing that nobody reads, or a missing device.
+  if (!fd) return errno == ENXIO ? Error::kInvalidArgument : LastError();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LastError();
-  if (S_ISDIR(st.st_mode)) return Error::kInvalidArgument;
+  if (!S_ISREG(st.st_mode)) return Error::kInvalidArgument;
+  const int status_flags = ::fcntl(fd.get(), F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return LastError();
+  }
   return File(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 

@@ -28,8 +28,10 @@ class File {
   /// An invalid (closed) file.
   File() = default;
 
-  /// Opens \p path (UTF-8). kNotFound for a missing file in the two
-  /// "existing" modes; kInvalidArgument for a directory or a path with a NUL.
+  /// Opens \p path (UTF-8) without waiting: only a regular file is opened.
+  /// kNotFound for a missing file in the two "existing" modes (also a
+  /// dangling symlink); kInvalidArgument for a directory, a FIFO, a device
+  /// or a path with a NUL.
   static Result<File> Open(const std::string& path, FileMode mode);
 
   bool IsOpen() const { return fd_.valid(); }

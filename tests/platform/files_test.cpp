@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -122,6 +123,32 @@ TEST_F(FileTest, OpenFailures) {
   EXPECT_EQ(File::Open(root_.string(), FileMode::kRead).error(), Error::kInvalidArgument);
   EXPECT_EQ(File::Open("", FileMode::kRead).error(), Error::kInvalidArgument);
   EXPECT_EQ(File::Open(std::string("a\0b", 3), FileMode::kRead).error(), Error::kInvalidArgument);
+}
+
+TEST_F(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
+  const fs::path fifo = root_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = root_ / "zero";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path dangling = root_ / "dangling";
+  fs::create_symlink(root_ / "nowhere", dangling);
+  struct Case {
+    fs::path path;
+    Error error;
+  } cases[] = {
+      {fifo, Error::kInvalidArgument},
+      {zero, Error::kInvalidArgument},
+      {root_, Error::kInvalidArgument},
+      {dangling, Error::kNotFound},
+  };
+  for (const Case& c : cases) {
+    for (FileMode mode : {FileMode::kRead, FileMode::kReadWrite, FileMode::kCreateWrite}) {
+      // A dangling symlink opened to create gives its target a file.
+      if (c.path == dangling && mode == FileMode::kCreateWrite) continue;
+      SCOPED_TRACE(c.path.string() + " mode " + std::to_string(static_cast<int>(mode)));
+      EXPECT_EQ(File::Open(c.path.string(), mode).error(), c.error);
+    }
+  }
 }
 
 TEST_F(FileTest, ModificationTime) {
