@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/tcp_owner.h"
 #include "platform/unix.h"
 
 namespace platform {
@@ -137,14 +138,24 @@ Result<UniqueFd> Accept(int listener) {
 }
 
 Result<std::uint32_t> PeerUid(int fd) {
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return LastError();
   sockaddr_storage address{};
   socklen_t address_length = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_length) != 0)
     return LastError();
+  if (address.ss_family == AF_INET) {
+    sockaddr_in peer{};
+    socklen_t peer_length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) return LastError();
+    if (peer.sin_family != AF_INET) return Error::kUnsupported;
+    sockaddr_in local{};
+    std::memcpy(&local, &address, sizeof local);
+    // The peer's socket has our two ends the other way round.
+    return TcpSocketOwner(peer, local);
+  }
   if (address.ss_family != AF_UNIX) return Error::kUnsupported;
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return LastError();
   return static_cast<std::uint32_t>(credentials.uid);
 }
 

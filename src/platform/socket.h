@@ -1,5 +1,5 @@
 // Stream sockets for the RPC runtime: a Unix socket in the runtime directory
-// and TCP on 127.0.0.1, with the peer's user id, timed sends and receives,
+// and TCP on 127.0.0.1, with the peer's user id (on both), timed sends and receives,
 // and the shutdown that wakes a thread blocked on a socket.
 //
 // Every socket is created close-on-exec; sends never raise SIGPIPE. TCP
@@ -37,8 +37,10 @@ Result<UniqueFd> ConnectTcpLoopback(std::uint16_t port);
 /// Waits for and accepts one connection on \p listener.
 Result<UniqueFd> Accept(int listener);
 
-/// The user id of the process at the other end of a Unix socket
-/// (SO_PEERCRED); kUnsupported for other sockets.
+/// The user id at the other end of a connected socket: SO_PEERCRED for a
+/// Unix socket; for an IPv4 TCP socket, the owner of the peer's socket as the
+/// kernel's socket diagnostics report it (kNotFound when the peer is not a
+/// socket on this host). kUnsupported for other sockets.
 Result<std::uint32_t> PeerUid(int fd);
 /// The effective user id of this process.
 std::uint32_t EffectiveUid();

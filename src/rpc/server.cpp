@@ -91,11 +91,10 @@ Status Server::Listen(size_t max_calls) {
 void Server::AcceptOn(const Endpoint& endpoint) {
   auto fd = platform::Accept(endpoint.fd.get());
   if (!fd) return;
-  if (!endpoint.socket_path.empty()) {
-    // Only our own user (or root) may talk to the local endpoint.
-    auto uid = platform::PeerUid(fd->get());
-    if (!uid || (*uid != platform::EffectiveUid() && *uid != 0)) return;
-  }
+  // Only our own user (or root) may talk to us, on either endpoint; a peer
+  // whose owner cannot be found is refused too.
+  auto uid = platform::PeerUid(fd->get());
+  if (!uid || (*uid != platform::EffectiveUid() && *uid != 0)) return;
   Reap();
   std::lock_guard lock(mutex_);
   if (active_.size() >= options_.max_connections) return;

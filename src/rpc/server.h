@@ -44,7 +44,8 @@ class Server {
   /// kInvalidEndpoint for an unusable name, kCantCreateEndpoint when the
   /// socket cannot be made (for instance another live server holds it).
   Status UseUnixEndpoint(std::string_view name);
-  /// Listens on 127.0.0.1:\p port (0 = any free port, see TcpPort()).
+  /// Listens on 127.0.0.1:\p port (0 = any free port, see TcpPort()). The
+  /// same peers as on the Unix socket get past accept.
   Status UseTcpEndpoint(uint16_t port);
   /// UseTcpEndpoint with BIDI_TCP_PORT when it is set and not empty;
   /// kInvalidEndpoint unless it is a decimal number from 1 to 65535.

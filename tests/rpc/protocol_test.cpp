@@ -97,7 +97,7 @@ class ProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = UseFreshRuntimeDir();
-    server_.emplace(kName, std::vector<std::string>{"--timeout", "500"});
+    server_.emplace(kName, std::vector<std::string>{"--timeout", "500", "--tcp"});
     ASSERT_TRUE(server_->ok());
     path_ = *platform::RuntimeObjectPath(kName, "");
   }
@@ -385,7 +385,7 @@ TEST_F(ProtocolTest, TinyUnalignedFragmentsAndObjectUuid) {
   EXPECT_EQ(raw->Next(), static_cast<int>(PduType::kResponse));
 }
 
-TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBind) {
+TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBindOnEitherEndpoint) {
   // Open the directory and socket up so only the peer check stands between
   // another user and the server.
   namespace fs = std::filesystem;
@@ -393,7 +393,10 @@ TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBind) {
   fs::permissions(path_, fs::perms::all);
   std::string script =
       "import socket,sys\n"
-      "s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])\n"
+      "if sys.argv[1].isdigit():\n"
+      "  s=socket.socket(); s.connect(('127.0.0.1', int(sys.argv[1])))\n"
+      "else:\n"
+      "  s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])\n"
       "s.settimeout(20)\n"
       "try:\n"
       "  s.sendall(bytes.fromhex(sys.argv[2])); print('answered' if s.recv(100) else 'closed')\n"
@@ -405,16 +408,31 @@ TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBind) {
     std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(b));
     bind_hex += buf;
   }
-  platform::SpawnOptions options;
-  options.pipe_stdout = true;
-  auto child = platform::Process::Spawn(
-      "/usr/bin/setpriv",
-      {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script,
-       path_, bind_hex},
-      options);
-  ASSERT_TRUE(child.ok());
-  EXPECT_EQ(child->ReadLine(), "closed");
-  child->Wait();
+  const std::string tcp = std::to_string(server_->tcp_port());
+  const std::vector<std::string> other_user{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                            "--clear-groups"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> as_user;
+    std::string endpoint;
+    const char* outcome;
+  } cases[] = {
+      {"OtherUserOnUnixSocket", other_user, path_, "closed"},
+      {"OtherUserOnTcp", other_user, tcp, "closed"},
+      {"OurUserOnTcp", {}, tcp, "answered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command = c.as_user;
+    command.insert(command.end(), {"/usr/bin/python3", "-c", script, c.endpoint, bind_hex});
+    platform::SpawnOptions options;
+    options.pipe_stdout = true;
+    auto child = platform::Process::Spawn(
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), options);
+    ASSERT_TRUE(child.ok());
+    EXPECT_EQ(child->ReadLine(), c.outcome);
+    child->Wait();
+  }
   fs::permissions(fs::path(path_).parent_path(), fs::perms::owner_all);
 }
 
