@@ -86,8 +86,8 @@ class BiDiClient {
 
   /// Raises (true) or lowers (false) this client's client count in the share
   /// block; repeating a state does nothing. While raised the server never
-  /// stops on idleness, so lower it when done: a process that dies holding
-  /// it leaves the count raised while others keep the block open.
+  /// stops on idleness, so lower it when done; a process that dies holding
+  /// it loses it at the server's next sweep.
   void SetKeepAlive(bool keep);
 
   /// The endpoint called (UTF-8); empty when there is none.

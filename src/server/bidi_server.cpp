@@ -90,5 +90,6 @@ bool CBiDiServer::IsIdle(std::uint32_t idle_ms) {
   std::uint32_t idle_for = platform::TickCount() - instance_.share().ReferenceTick();
   if (idle_for < idle_ms) return false;
   AutoLock lock(instance_.instance_mutex());
+  instance_.share().ResetUnbackedClientCount();
   return instance_.share().ClientCount() == 0;
 }

@@ -61,7 +61,8 @@ class CBiDiServer : public DeviceHost {
   void SweepConnections();
 
   /// True when at least \p idle_ms passed since the share block's reference
-  /// tick and no client holds the block's client count.
+  /// tick and no live client holds the block's client count (a count no
+  /// live client backs is reset here).
   bool IsIdle(std::uint32_t idle_ms);
 
  private:

@@ -68,8 +68,38 @@ std::uint32_t CBiDiShare::Add(std::size_t word, int delta) {
 
 std::uint32_t CBiDiShare::IncrementServerCount() { return Add(kServerCountWord, +1); }
 std::uint32_t CBiDiShare::DecrementServerCount() { return Add(kServerCountWord, -1); }
-std::uint32_t CBiDiShare::IncrementClientCount() { return Add(kClientCountWord, +1); }
-std::uint32_t CBiDiShare::DecrementClientCount() { return Add(kClientCountWord, -1); }
+// The lock file of the clients that keep this library's server alive.
+static std::string ClientPresenceName(const std::string& native_name) { return native_name + ".clients"; }
+
+std::uint32_t CBiDiShare::IncrementClientCount() {
+  if (!block_) return 0;
+  if (own_client_raises_ == 0) {
+    // Held before the raise, so no server can find the raise unbacked.
+    if (!client_presence_) {
+      platform::Result<platform::PresenceLock> opened =
+          platform::PresenceLock::Open(ClientPresenceName(native_name_));
+      if (opened) client_presence_.emplace(std::move(opened).value());
+    }
+    if (client_presence_) client_presence_->Hold();
+  }
+  ++own_client_raises_;
+  return Add(kClientCountWord, +1);
+}
+
+std::uint32_t CBiDiShare::DecrementClientCount() {
+  const std::uint32_t count = Add(kClientCountWord, -1);
+  if (own_client_raises_ > 0 && --own_client_raises_ == 0 && client_presence_) client_presence_->Release();
+  return count;
+}
+
+bool CBiDiShare::ResetUnbackedClientCount() {
+  if (!block_ || ClientCount() == 0) return false;
+  platform::Result<platform::PresenceLock> probe =
+      platform::PresenceLock::Open(ClientPresenceName(native_name_));
+  if (!probe || !probe->Unheld()) return false;
+  block_->Store(kClientCountWord, 0);
+  return true;
+}
 
 void CBiDiShare::RefreshReferenceTick() {
   if (block_) block_->Store(kReferenceTickWord, platform::TickCount());

@@ -24,6 +24,10 @@
 // for as long as clients keep the block open, refusing every later server.
 // ResetStaleServerCount prevents that: a live server holds a per-library
 // presence lock, and a server that finds the lock free knows the count is stale.
+// A client killed while it keeps the server alive would likewise pin the
+// server forever. So every object that raises the client count holds a shared
+// client presence lock while its raises stand, and ResetUnbackedClientCount
+// clears a count that no live holder backs.
 #ifndef BIDI_SERVER_BIDI_SHARE_H
 #define BIDI_SERVER_BIDI_SHARE_H
 
@@ -33,6 +37,7 @@
 #include <string>
 
 #include "platform/named_mutex.h"
+#include "platform/presence_lock.h"
 #include "platform/shared_block.h"
 
 /// Mapping GUID the server and its clients pass to the constructor.
@@ -66,6 +71,9 @@ class CBiDiShare {
   std::uint32_t DecrementServerCount();
 
   /// The client side of the protocol above; same rules as the server count.
+  /// While this object's own raises outnumber its lowerings it holds the
+  /// client presence lock (taken before the first raise, given up after the
+  /// last lowering). Call under the instance mutex.
   std::uint32_t IncrementClientCount();
   std::uint32_t DecrementClientCount();
   /// Stores the current tick as reference tick (no-op without a block).
@@ -83,6 +91,12 @@ class CBiDiShare {
   /// \return true when this object now holds the presence lock (or held it).
   bool ResetStaleServerCount();
 
+  /// Sets a non-zero client count to 0 when no live object holds the client
+  /// presence lock: whoever raised it died without lowering it, or raised it
+  /// without the lock. Call under the instance mutex.
+  /// \return true when the count was reset.
+  bool ResetUnbackedClientCount();
+
  private:
   std::uint32_t Add(std::size_t word, int delta);
 
@@ -91,6 +105,8 @@ class CBiDiShare {
   bool has_name_ = false;
   std::string native_name_;                         // the block's file-system name
   std::unique_ptr<platform::NamedMutex> presence_;  // held while not null
+  std::optional<platform::PresenceLock> client_presence_;
+  std::uint32_t own_client_raises_ = 0;  // held client_presence_ while non-zero
 };
 
 #endif  // BIDI_SERVER_BIDI_SHARE_H

@@ -5,6 +5,7 @@ ServerInstance::ServerInstance(const char16_t* library_path)
     : share_(kBiDiShareMappingGuid, library_path), instance_mutex_(kBiDiInstanceMutexName) {
   AutoLock lock(instance_mutex_);
   share_.ResetStaleServerCount();
+  share_.ResetUnbackedClientCount();
   if (share_.ServerCount() == 0 && library_path != nullptr) {
     library_ = DeviceLibrary::Load(library_path);
   }

@@ -97,6 +97,22 @@ TEST_F(ClientRobustnessTest, KilledClientIsRunDownAndSweptWhileOthersAreServed) 
   EXPECT_EQ(server_->Stop(), 0);
 }
 
+TEST_F(ClientRobustnessTest, KilledKeepAliveClientDoesNotPinTheServer) {
+  Serve("[printer Printer.Example]\nfeature Page Size = Letter\n");
+  platform::SpawnOptions options;
+  options.pipe_stdin = true;
+  options.pipe_stdout = true;
+  auto keeper = platform::Process::Spawn(
+      DOOMED_CLIENT_PATH,
+      {server_->library(), scratch_.dir() + "printer.ppd", "Printer.Example", "1", "keep"}, options);
+  ASSERT_TRUE(keeper);
+  ASSERT_EQ(keeper->ReadLine(), "open");
+  keeper->Kill();
+  EXPECT_EQ(keeper->Wait(), 128 + 9);
+  // The dead keeper's count is cleared at a sweep and the idle stop follows.
+  EXPECT_EQ(server_->Stop(), 0);
+}
+
 TEST_F(ClientRobustnessTest, TwentyClientsAskForDataWhileOthersOpenAndClose) {
   constexpr int kAskers = 20, kChurners = 4, kRounds = 15;
   Serve(

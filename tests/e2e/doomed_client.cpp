@@ -1,8 +1,8 @@
-// doomed_client LIBRARY PPD ADDRESS CONNECTIONS: a client process for a test
-// to kill. Opens CONNECTIONS printers at ADDRESS through BiDiClient on the
-// library's running server (never starting one), connects each, prints
-// "open", then asks the first one for its features (a fetch the test makes
-// slow) and waits for end of input.
+// doomed_client LIBRARY PPD ADDRESS CONNECTIONS [keep]: a client process for
+// a test to kill. Opens CONNECTIONS printers at ADDRESS through BiDiClient on
+// the library's running server (never starting one), connects each, with
+// "keep" keeps the server alive, prints "open", then asks the first one for
+// its features (a fetch the test makes slow) and waits for end of input.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +13,7 @@
 static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 2;
+  if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "keep")) return 2;
   int connections = std::atoi(argv[4]);
   if (connections < 1 || connections > 100) return 2;
   bidi_client::ClientOptions options;
@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     if (!connected || !*connected) return 1;
     printers.push_back(std::move(printer).value());
   }
+  client.SetKeepAlive(argc == 6);
   std::puts("open");
   std::fflush(stdout);
   (void)printers.front().GetData(bidi_client::kDataSetFeatures);

@@ -119,4 +119,36 @@ TEST_F(BiDiShare, KilledServerLeavesNoStaleCount) {
   EXPECT_EQ(client.ServerCount(), 1u);
 }
 
+TEST_F(BiDiShare, ClientCountsOfDeadKeepersAreReset) {
+  // This process plays the server; it never holds a client count itself.
+  CBiDiShare server(kBiDiShareMappingGuid, u"/x/vxlib.so");
+  struct Case {
+    const char* name;
+    bool killed;  // else the keeper ends without lowering its raises
+  } cases[] = {{"Killed", true}, {"EndedWithoutLowering", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    platform::Process keeper = Helper({"client", "/x/vxlib.so", "2"}, line);
+    EXPECT_EQ(line.rfind("clients=2 ", 0), 0u) << line;
+    // Backed by a live keeper, even beside a raise of this process.
+    CBiDiShare other(kBiDiShareMappingGuid, u"/y/vxlib.so");
+    EXPECT_EQ(other.IncrementClientCount(), 3u);
+    EXPECT_EQ(other.DecrementClientCount(), 2u);
+    EXPECT_FALSE(server.ResetUnbackedClientCount());
+    EXPECT_EQ(server.ClientCount(), 2u);
+
+    if (c.killed) {
+      keeper.Kill();
+      EXPECT_EQ(keeper.Wait(), 128 + 9);
+    } else {
+      EXPECT_EQ(Finish(keeper), 0);
+    }
+    EXPECT_EQ(server.ClientCount(), 2u);
+    EXPECT_TRUE(server.ResetUnbackedClientCount());
+    EXPECT_EQ(server.ClientCount(), 0u);
+    EXPECT_FALSE(server.ResetUnbackedClientCount());
+  }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 //   server LIBRARY          reset a stale count, raise the server count, print
 //                           "claimed=<0|1> servers=N tick=T", wait for end of
 //                           stdin, lower the count
-//   client LIBRARY N        raise the client count N times, refresh the tick,
+//   client LIBRARY N        raise the client count N times (holding the client
+//                           presence lock), refresh the tick,
 //                           print "clients=N tick=T", wait for end of stdin
 //   instance LIBRARY        claim the library as a server process does, print
 //                           "library=<0|1> servers=N", wait for end of stdin
