@@ -33,11 +33,16 @@ ServerConnection::~ServerConnection() = default;
 void ServerConnection::Run() {
   const int timeout = shared_.options.receive_timeout_ms;
   for (;;) {
-    // Between calls a bound client may stay silent as long as it likes.
+    // Between calls a bound client may stay silent as long as its group
+    // holds a context handle.
     bool idle = group_ != 0 && !reassembler_.InProgress();
     PduHeader header;
     std::span<const std::byte> pdu;
-    auto outcome = stream_.Next(idle ? platform::kWaitForever : timeout, timeout, header, pdu);
+    auto outcome =
+        stream_.Next(idle ? shared_.options.idle_timeout_ms : timeout, timeout, header, pdu);
+    if (outcome == PduStream::Outcome::kTimeout && idle && stream_.Buffered().empty() &&
+        shared_.contexts.HandleCount(group_) > 0)
+      continue;
     if (outcome == PduStream::Outcome::kBadHeader) RefuseHeader();
     if (outcome == PduStream::Outcome::kTooLarge) ProtocolError(header.call_id);
     if (outcome != PduStream::Outcome::kPdu || !Handle(header, pdu)) break;

@@ -32,6 +32,10 @@ struct ServerOptions {
   size_t max_request_stub = 1 << 20;
   /// Connections served at once; more are closed on accept.
   size_t max_connections = 256;
+  /// How long a bound connection whose group holds no context handle may
+  /// stay silent between calls before it is closed (it would only take one
+  /// of the max_connections places).
+  int idle_timeout_ms = 60000;
 };
 
 /// What all connections of one server share.

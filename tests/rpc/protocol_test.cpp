@@ -3,7 +3,9 @@
 // association (never a hang: the server runs with a short receive timeout).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "hex.h"
 #include "platform/runtime_dir.h"
@@ -383,6 +385,32 @@ TEST_F(ProtocolTest, TinyUnalignedFragmentsAndObjectUuid) {
   with_object[8] = static_cast<std::byte>(with_object.size());
   raw->Send(with_object);
   EXPECT_EQ(raw->Next(), static_cast<int>(PduType::kResponse));
+}
+
+TEST_F(ProtocolTest, SilentConnectionsHoldingNoHandleAreClosed) {
+  constexpr const char* kIdleName = "idle-test";
+  ServerProcess idle(kIdleName, {"--idle", "300"});
+  ASSERT_TRUE(idle.ok());
+  const std::string path = *platform::RuntimeObjectPath(kIdleName, "");
+  Raw holder(path), bare(path);
+  for (Raw* raw : {&holder, &bare}) {
+    raw->Send(BindBytes({kNdrContext}));
+    ASSERT_EQ(raw->Next(), static_cast<int>(PduType::kBindAck));
+  }
+  std::vector<std::byte> open_stub;
+  rpc::WireWriter w(open_stub);
+  rpc::ndr::PushString(w, u"held");
+  holder.Send(RequestBytes(2, kOpen, open_stub));
+  ASSERT_EQ(holder.Next(), static_cast<int>(PduType::kResponse));
+
+  EXPECT_EQ(bare.Next(), -1);
+  // Several idle periods later the connection whose group holds a handle
+  // still serves.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ExpectUsable(holder, 3);
+  rpc::Client client(kIdleName, kTestSyntax);
+  EXPECT_EQ(Shutdown(client), Status::kOk);
+  EXPECT_EQ(idle.Wait(), 0);
 }
 
 TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBindOnEitherEndpoint) {

@@ -1,4 +1,4 @@
-// rpc_test_server NAME [--tcp] [--timeout MS] [--max-calls N]
+// rpc_test_server NAME [--tcp] [--timeout MS] [--idle MS] [--max-calls N]
 // Serves the test interface on the Unix endpoint NAME (and on loopback TCP
 // with --tcp or BIDI_TCP_PORT), prints "ready <tcp port>" once clients can
 // connect, and exits 0 when a client calls Shutdown.
@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
       tcp = true;
     } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
       options.receive_timeout_ms = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) {
+      options.idle_timeout_ms = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--max-calls") == 0 && i + 1 < argc) {
       max_calls = static_cast<size_t>(std::atoi(argv[++i]));
     } else {
