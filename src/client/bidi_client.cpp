@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "platform/runtime_dir.h"
 #include "server/server_instance.h"
 
 namespace bidi_client {
@@ -86,6 +87,11 @@ rpc::Status BiDiClient::StartServerAndCall(Op op, const std::vector<std::byte>& 
   return status;
 }
 
+// No usable endpoint: the runtime directory's fault when it is unusable.
+static Error EndpointError() {
+  return platform::RuntimeDirectory() ? Error::kInvalidArgument : Error::kRuntimeDirectory;
+}
+
 static Error ErrorOf(rpc::Status status) {
   switch (status) {
     case rpc::Status::kServerUnavailable:
@@ -93,7 +99,7 @@ static Error ErrorOf(rpc::Status status) {
     case rpc::Status::kContextMismatch:
       return Error::kConnectionLost;
     case rpc::Status::kInvalidEndpoint:
-      return Error::kInvalidArgument;
+      return EndpointError();
     case rpc::Status::kProtocolError:
       return Error::kBadAnswer;
     default:
@@ -102,7 +108,7 @@ static Error ErrorOf(rpc::Status status) {
 }
 
 Status BiDiClient::Call(Op op, const Message& in, Message& out, bool may_start) {
-  if (rpc_ == nullptr) return Error::kInvalidArgument;
+  if (rpc_ == nullptr) return EndpointError();
   const bidi_interface::Layout& layout = bidi_interface::LayoutOf(op);
   std::vector<std::byte> request, response;
   if (!bidi_interface::Push(layout.in, in, request)) return Error::kInvalidArgument;

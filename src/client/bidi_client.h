@@ -80,7 +80,8 @@ class BiDiClient {
   /// detached (output discarded) and retries for up to start_timeout.
   /// Fails with kServerUnavailable (nobody answered; also when the start
   /// failed), kAnsweredZero (null handle), kInvalidArgument (a text holding a
-  /// NUL), kCallFailed or kBadAnswer.
+  /// NUL), kRuntimeDirectory (no endpoint in an unusable runtime directory),
+  /// kCallFailed or kBadAnswer.
   Result<Printer> Open(std::u16string_view ppd_path, std::u16string_view address,
                        std::u16string_view vp = {});
 

@@ -30,6 +30,9 @@ enum class Error {
   kBadAnswer,
   /// The procedure ran and answered 0 (BiDiOpen: a null handle).
   kAnsweredZero,
+  /// Nothing was sent: the runtime directory, which holds the endpoint and
+  /// the share block, is unsafe or cannot be made.
+  kRuntimeDirectory,
 };
 
 /// A short English description of \p error.
@@ -46,7 +49,8 @@ class [[nodiscard]] Status {
   explicit operator bool() const { return ok(); }
   Error error() const { return error_; }
   rpc::Status rpc_status() const { return rpc_status_; }
-  /// ErrorText, followed by the RPC status in hex when there is one.
+  /// ErrorText, followed by what is wrong with the runtime directory for
+  /// kRuntimeDirectory, and by the RPC status in hex when there is one.
   std::string Message() const;
 
  private:

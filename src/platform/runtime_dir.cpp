@@ -1,7 +1,9 @@
 #include "platform/runtime_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/unix.h"
 
@@ -15,24 +17,51 @@ static std::string ConfiguredDirectory() {
   return "/tmp/bidi-" + std::to_string(::geteuid());
 }
 
-// lstat, so a symlink is seen as what it is and never followed.
-static Status CheckOurs(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return LastError();
-  if (!S_ISDIR(st.st_mode)) return Error::kUnsafe;
-  if (st.st_uid != ::geteuid()) return Error::kUnsafe;
-  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) return Error::kUnsafe;
-  return Status();
+// What makes \p st (from lstat, so a symlink is seen as what it is and never
+// followed) unfit to be the runtime directory; empty when it is fit.
+static std::string Unfitness(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "is a symlink";
+  if (!S_ISDIR(st.st_mode)) return "is not a directory";
+  if (st.st_uid != ::geteuid()) {
+    return "belongs to user " + std::to_string(st.st_uid) + ", not to " + std::to_string(::geteuid());
+  }
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return std::string("is open to group or others (mode ") + mode + ")";
+  }
+  return {};
 }
 
-Result<std::string> RuntimeDirectory() {
+// The checked runtime directory; on failure \p problem, when given, names
+// the directory and says what is wrong with it.
+static Result<std::string> CheckedDirectory(std::string* problem) {
   std::string path = ConfiguredDirectory();
-  if (path.find('\0') != std::string::npos) return Error::kInvalidArgument;
+  auto fail = [&](Error error, const std::string& what) -> Result<std::string> {
+    if (problem != nullptr) *problem = "runtime directory " + path + " " + what;
+    return error;
+  };
+  if (path.find('\0') != std::string::npos) return fail(Error::kInvalidArgument, "holds a NUL");
   // mkdir ignores the umask bits it cannot add, so 0700 can only get stricter.
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return LastError();
-  Status status = CheckOurs(path);
-  if (!status) return status.error();
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    const int error = errno;
+    return fail(ErrorFromErrno(error), std::string("cannot be created: ") + std::strerror(error));
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    return fail(ErrorFromErrno(error), std::string("cannot be examined: ") + std::strerror(error));
+  }
+  if (std::string unfit = Unfitness(st); !unfit.empty()) return fail(Error::kUnsafe, unfit);
   return path;
+}
+
+Result<std::string> RuntimeDirectory() { return CheckedDirectory(nullptr); }
+
+std::string RuntimeDirectoryProblem() {
+  std::string problem;
+  (void)CheckedDirectory(&problem);
+  return problem;
 }
 
 Result<std::string> RuntimeObjectPath(std::string_view name, std::string_view suffix) {

@@ -20,6 +20,10 @@ namespace platform {
 /// it cannot be created. Reads the environment on every call.
 Result<std::string> RuntimeDirectory();
 
+/// Why RuntimeDirectory() fails, as one line naming the directory
+/// ("runtime directory /tmp/bidi-0 is a symlink"); empty when it succeeds.
+std::string RuntimeDirectoryProblem();
+
 /// The path of the named object \p name with \p suffix (e.g. ".lock") in the
 /// runtime directory. Every '/' of the name is replaced by '_' so a name is
 /// always one file name. kInvalidArgument for an empty name, a name with a

@@ -31,6 +31,8 @@ class CBiDiServer : public DeviceHost {
 
   /// True when the library was loaded with all its entry points.
   bool HasLibrary() const { return library() != nullptr; }
+  /// See ServerInstance::refusal.
+  const std::string& Refusal() const { return instance_.refusal(); }
   /// The endpoint name (the share block's name), or null.
   const char16_t* EndpointName() { return instance_.share().Name(); }
 

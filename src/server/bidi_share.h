@@ -57,6 +57,8 @@ class CBiDiShare {
   /// Releases the presence lock if held, then closes the block.
   virtual ~CBiDiShare();
 
+  /// True when the block was opened.
+  bool IsOpen() const { return block_.has_value(); }
   /// Word 0; 0 without a block.
   std::uint32_t ClientCount() const;
   /// Word 1; 0 without a block.

@@ -5,16 +5,28 @@
 
 #include "platform/path.h"
 
-std::unique_ptr<DeviceLibrary> DeviceLibrary::Load(const char16_t* path) {
+std::unique_ptr<DeviceLibrary> DeviceLibrary::Load(const char16_t* path, std::string* why) {
+  std::string ignored;
+  std::string& reason = why != nullptr ? *why : ignored;
   if (path == nullptr) return nullptr;
   platform::Result<std::string> native = platform::NativePath(path);
-  if (!native) return nullptr;
-  platform::Result<platform::Module> module = platform::Module::Load(*native);
-  if (!module) return nullptr;
+  if (!native) {
+    reason = "the device library's path is not a valid file name";
+    return nullptr;
+  }
+  std::string message;
+  platform::Result<platform::Module> module = platform::Module::Load(*native, &message);
+  if (!module) {
+    reason = "cannot load the device library: " + message;
+    return nullptr;
+  }
   void* resolved[kVXEntryPointCount];
   for (std::size_t i = 0; i < kVXEntryPointCount; ++i) {
     resolved[i] = module->Symbol(kVXEntryPointNames[i]);
-    if (resolved[i] == nullptr) return nullptr;
+    if (resolved[i] == nullptr) {
+      reason = "the device library " + *native + " lacks the entry point " + kVXEntryPointNames[i];
+      return nullptr;
+    }
   }
   // The members are the entry points' pointers in resolution order.
   VXEntryPoints entries;

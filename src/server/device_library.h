@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/module.h"
 #include "vxdevice/vxdevice.h"
@@ -17,8 +18,9 @@ class DeviceLibrary {
   /// Loads the shared object at `path` (UTF-16) and resolves every entry
   /// point, in order. Returns null, with nothing left loaded, when the path
   /// is null or not a valid file name, the object cannot be loaded, or any
-  /// entry point is missing. Nothing of the library runs here.
-  static std::unique_ptr<DeviceLibrary> Load(const char16_t* path);
+  /// entry point is missing; \p why, when given, then receives one line
+  /// saying which. Nothing of the library runs here.
+  static std::unique_ptr<DeviceLibrary> Load(const char16_t* path, std::string* why = nullptr);
 
   DeviceLibrary(const DeviceLibrary&) = delete;
   DeviceLibrary& operator=(const DeviceLibrary&) = delete;

@@ -1,6 +1,7 @@
 // Process entry of the server.
 #include "server/server_main.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "foundation/str_util.h"
@@ -18,6 +19,9 @@ int BiDiServerMain(int argc, char** argv) {
   StrUtil<char16_t, char> path(CP_UTF8);
   if (path.Convert(argv[1]) == 0) return 0;
   CBiDiServer* server = GetServer(path.Result());
+  // Another server of the library ends this one silently; anything else
+  // that leaves nothing to serve is said.
+  if (!server->Refusal().empty()) std::fprintf(stderr, "bidi-server: %s\n", server->Refusal().c_str());
   if (!server->HasLibrary() || server->EndpointName() == nullptr) return 0;
   StrUtil<char, char16_t> endpoint(CP_UTF8);
   if (endpoint.Convert(server->EndpointName()) == 0) return 0;

@@ -2,8 +2,11 @@
 // runtime's client side, with the simulated device library behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/process.h"
@@ -25,21 +28,62 @@ class ServerProcessTest : public ::testing::Test {
   ServerScratch scratch_;
 };
 
-TEST_F(ServerProcessTest, UnusableLibrariesExitZero) {
+TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhy) {
+  namespace fs = std::filesystem;
   scratch_.UseConfig(kPrinter);
+  const std::string sim = scratch_.CopySim("libvxsim.so");
+  const std::string run = scratch_.dir() + "run/";
+  const std::string open_dir = scratch_.dir() + "open";
+  fs::create_directory(open_dir);
+  fs::permissions(open_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const std::string elsewhere = scratch_.dir() + "elsewhere";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
+    std::string symlink;      // made in the runtime directory, pointing elsewhere
+    std::string runtime_dir;  // instead of the scratch's
+    const char* says;         // in the one line on standard error
   } cases[] = {
-      {"NoArgument", {}},
-      {"MissingFile", {scratch_.dir() + "absent/libvxsim.so"}},
-      {"NotALibrary", {scratch_.WriteFile("libtext.so", "not a shared object")}},
-      {"EntryPointMissing", {INCOMPLETE_DEVICE_PATH}},
+      {"NoArgument", {}, "", "", nullptr},
+      {"MissingFile", {scratch_.dir() + "absent/libvxsim.so"}, "", "", "absent/libvxsim.so"},
+      {"NotALibrary", {scratch_.WriteFile("libtext.so", "not a shared object")}, "", "",
+       "cannot load the device library"},
+      {"EntryPointMissing", {INCOMPLETE_DEVICE_PATH}, "", "", "lacks the entry point VXServer"},
+      {"InstanceLockIsASymlink", {sim}, "{DEADE49F-0F51-48a6-9853-84DBE9985AFF}.lock", "",
+       "instance lock file"},
+      {"PresenceLockIsASymlink", {sim}, std::string(kSimEndpoint) + ".server.lock", "",
+       "presence lock file"},
+      {"RuntimeDirectoryOpenToOthers", {sim}, "", open_dir, "is open to group or others (mode 755)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::Process server = scratch_.Start(c.arguments);
-    EXPECT_EQ(server.Wait(), 0);
+    if (!c.symlink.empty()) {
+      fs::remove(run + c.symlink);  // left by the cases before
+      fs::create_symlink(elsewhere, run + c.symlink);
+    }
+    auto environment = scratch_.ServerEnvironment();
+    for (auto& [name, value] : environment) {
+      if (name == "BIDI_RUNTIME_DIR" && !c.runtime_dir.empty()) value = c.runtime_dir;
+    }
+    environment.emplace_back("SERVER_STDERR", scratch_.dir() + "stderr");
+    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$SERVER_STDERR\"", BIDI_SERVER_PATH};
+    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
+    platform::SpawnOptions options;
+    options.environment = environment;
+    auto server = platform::Process::Spawn("/bin/sh", shell, options);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->Wait(), 0);
+    std::ifstream in(scratch_.dir() + "stderr");
+    const std::string err{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (c.says != nullptr) {
+      EXPECT_TRUE(err.starts_with("bidi-server: ")) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    // Nothing was made through the link.
+    EXPECT_FALSE(fs::exists(elsewhere));
+    if (!c.symlink.empty()) fs::remove(run + c.symlink);
   }
 }
 

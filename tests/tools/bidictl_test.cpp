@@ -1,6 +1,7 @@
 // bidictl run as a process against bidi-server processes on the simulated
 // library: exit statuses, output formats, mask names and JSON that parses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,14 +42,18 @@ class BiDiCtlTest : public ::testing::Test {
     EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
   }
 
-  // Runs bidictl with \p arguments; standard error goes through a file.
-  ToolRun Bidictl(const std::vector<std::string>& arguments) const {
+  // Runs bidictl with \p arguments (and \p runtime_dir instead of the
+  // scratch's when given); standard error goes through a file.
+  ToolRun Bidictl(const std::vector<std::string>& arguments, const std::string& runtime_dir = "") const {
     const std::string err = scratch_.dir() + "stderr";
     std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$BIDICTL_STDERR\"", BIDICTL_PATH};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     platform::SpawnOptions options;
     options.pipe_stdout = true;
     options.environment = scratch_.ServerEnvironment(20, 300);
+    for (auto& [name, value] : options.environment) {
+      if (name == "BIDI_RUNTIME_DIR" && !runtime_dir.empty()) value = runtime_dir;
+    }
     options.environment.emplace_back("BIDICTL_STDERR", err);
     options.environment.emplace_back("BIDI_LIBRARY", "");
     ToolRun run;
@@ -222,6 +227,40 @@ TEST_F(BiDiCtlTest, UnreachableServerAndFailedCallsHaveTheirOwnStatus) {
   ToolRun refused = Bidictl({"--endpoint", "other-interface", "open", ppd_, "Printer.Example"});
   EXPECT_EQ(refused.exit_code, 4);
   ExpectOneErrorLine(refused);
+}
+
+TEST_F(BiDiCtlTest, UnusableRuntimeDirectoryHasItsOwnStatusAndSaysWhy) {
+  namespace fs = std::filesystem;
+  const std::string open_dir = scratch_.dir() + "open";
+  fs::create_directory(open_dir);
+  fs::permissions(open_dir, fs::perms::owner_all | fs::perms::others_exec);
+  const std::string link = scratch_.dir() + "link";
+  fs::create_directory_symlink(scratch_.dir() + "run", link);
+  const std::string theirs = scratch_.dir() + "theirs";
+  fs::create_directory(theirs);
+  fs::permissions(theirs, fs::perms::owner_all);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  struct Case {
+    std::string dir;
+    const char* says;
+  } cases[] = {
+      {open_dir, "is open to group or others (mode 701)"},
+      {link, "is a symlink"},
+      {scratch_.WriteFile("plain", ""), "is not a directory"},
+      {theirs, "belongs to user 65534"},
+      {scratch_.dir() + "missing/deeper", "cannot be created"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--library", library_, "open", ppd_, "Printer.Example"},
+             {"--endpoint", "named", "open", ppd_, "Printer.Example"}}) {
+      ToolRun run = Bidictl(arguments, c.dir);
+      EXPECT_EQ(run.exit_code, 5);
+      ExpectOneErrorLine(run);
+      EXPECT_NE(run.err.find("runtime directory " + c.dir + " " + c.says), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ const char kBiDiCtlUsage[] =
     "  --help           print this text\n"
     "\n"
     "Exit status: 0 done; 1 a procedure answered 0 (no settings, not connected,\n"
-    "failed); 2 usage error; 3 server unreachable; 4 call failed.\n";
+    "failed); 2 usage error; 3 server unreachable; 4 call failed; 5 runtime\n"
+    "directory unusable (unsafe, or cannot be made).\n";
 
 static std::string Absolute(const std::string& path) {
   if (path.empty()) return path;

@@ -17,6 +17,8 @@ int ExitCodeOf(const Status& status) {
       return kExitUsage;
     case Error::kServerUnavailable:
       return kExitUnreachable;
+    case Error::kRuntimeDirectory:
+      return kExitRuntimeDirectory;
     default:
       return kExitCallFailed;
   }

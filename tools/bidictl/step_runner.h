@@ -16,6 +16,7 @@ enum ExitCode : int {
   kExitUsage = 2,
   kExitUnreachable = 3,
   kExitCallFailed = 4,
+  kExitRuntimeDirectory = 5,
 };
 
 /// The exit status for a call's \p status.
