@@ -59,23 +59,30 @@ Result<std::uint32_t> TcpSocketOwner(const sockaddr_in& local, const sockaddr_in
   }
   pollfd ready{netlink.get(), POLLIN, 0};
   if (::poll(&ready, 1, kAnswerTimeoutMs) != 1) return Error::kIo;
-  alignas(nlmsghdr) char answer[8192];
+  char answer[8192];
   const ssize_t received = ::recv(netlink.get(), answer, sizeof answer, 0);
   if (received < 0) return LastError();
-  int length = static_cast<int>(received);
-  for (auto* header = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(header, length);
-       header = NLMSG_NEXT(header, length)) {
-    if (header->nlmsg_type == NLMSG_ERROR) {
-      const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
-      if (NLMSG_PAYLOAD(header, 0) < sizeof *error || error->error == 0) return Error::kIo;
-      return ErrorFromErrno(-error->error);
+  const auto size = static_cast<std::size_t>(received);
+  constexpr std::size_t kHeaderLength = NLMSG_ALIGN(sizeof(nlmsghdr));
+  // Every length in the answer is checked against what arrived before use.
+  for (std::size_t offset = 0; offset < size && size - offset >= kHeaderLength;) {
+    nlmsghdr header;
+    std::memcpy(&header, answer + offset, sizeof header);
+    if (header.nlmsg_len < kHeaderLength || header.nlmsg_len > size - offset) break;
+    const char* payload = answer + offset + kHeaderLength;
+    const std::size_t payload_size = header.nlmsg_len - kHeaderLength;
+    offset += NLMSG_ALIGN(header.nlmsg_len);
+    if (header.nlmsg_type == NLMSG_ERROR) {
+      nlmsgerr error;
+      if (payload_size < sizeof error) return Error::kIo;
+      std::memcpy(&error, payload, sizeof error);
+      return error.error == 0 ? Error::kIo : ErrorFromErrno(-error.error);
     }
-    if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || NLMSG_PAYLOAD(header, 0) < sizeof(inet_diag_msg)) {
-      continue;
-    }
-    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-    if (found->idiag_family == AF_INET && SameSocket(found->id, message.request.id)) {
-      return static_cast<std::uint32_t>(found->idiag_uid);
+    inet_diag_msg found;
+    if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY || payload_size < sizeof found) continue;
+    std::memcpy(&found, payload, sizeof found);
+    if (found.idiag_family == AF_INET && SameSocket(found.id, message.request.id)) {
+      return static_cast<std::uint32_t>(found.idiag_uid);
     }
   }
   return Error::kNotFound;
