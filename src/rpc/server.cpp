@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/runtime_dir.h"
+#include "platform/socket_activation.h"
 
 namespace rpc {
 
@@ -12,7 +13,8 @@ Server::Server(ServerOptions options) : options_(options) {}
 Server::~Server() {
   (void)StopListening();
   for (const auto& endpoint : endpoints_)
-    if (!endpoint.socket_path.empty()) platform::RemoveSocketFile(endpoint.socket_path);
+    if (endpoint.owns_socket_file && !endpoint.socket_path.empty())
+      platform::RemoveSocketFile(endpoint.socket_path);
 }
 
 Status Server::UseUnixEndpoint(std::string_view name) {
@@ -20,7 +22,20 @@ Status Server::UseUnixEndpoint(std::string_view name) {
   if (!path) return Status::kInvalidEndpoint;
   auto fd = platform::ListenUnix(*path);
   if (!fd) return Status::kCantCreateEndpoint;
-  endpoints_.push_back({std::move(*fd), *path, ""});
+  endpoints_.push_back({std::move(*fd), *path, "", true});
+  return Status::kOk;
+}
+
+Status Server::UseHandedOverUnixEndpoint(std::string_view name, platform::UniqueFd fd,
+                                         std::string& why) {
+  auto path = platform::RuntimeObjectPath(name, "");
+  if (!path) {
+    why = std::string("no usable runtime directory: ") + platform::ErrorName(path.error());
+    return Status::kInvalidEndpoint;
+  }
+  why = platform::CheckHandedOverEndpoint(fd.get(), *path);
+  if (!why.empty()) return Status::kInvalidEndpoint;
+  endpoints_.push_back({std::move(fd), *path, "", false});
   return Status::kOk;
 }
 
@@ -31,7 +46,7 @@ Status Server::UseTcpEndpoint(uint16_t port) {
   if (!bound) return Status::kCantCreateEndpoint;
   tcp_port_ = *bound;
   // Clients are told the port in decimal as the secondary address.
-  endpoints_.push_back({std::move(*fd), "", std::to_string(tcp_port_)});
+  endpoints_.push_back({std::move(*fd), "", std::to_string(tcp_port_), true});
   return Status::kOk;
 }
 

@@ -44,6 +44,11 @@ class Server {
   /// kInvalidEndpoint for an unusable name, kCantCreateEndpoint when the
   /// socket cannot be made (for instance another live server holds it).
   Status UseUnixEndpoint(std::string_view name);
+  /// Serves on \p fd, a listening socket handed over by a service manager,
+  /// once it proved to be the socket UseUnixEndpoint(\p name) would create;
+  /// its file is left in place at the end (the manager keeps the socket).
+  /// kInvalidEndpoint with \p why when it is not.
+  Status UseHandedOverUnixEndpoint(std::string_view name, platform::UniqueFd fd, std::string& why);
   /// Listens on 127.0.0.1:\p port (0 = any free port, see TcpPort()). The
   /// same peers as on the Unix socket get past accept.
   Status UseTcpEndpoint(uint16_t port);
@@ -72,6 +77,7 @@ class Server {
     platform::UniqueFd fd;
     std::string socket_path;        // Unix socket file, empty for TCP
     std::string secondary_address;  // for bind_ack
+    bool owns_socket_file = true;   // false for a handed-over socket
   };
   struct Active {
     std::unique_ptr<ServerConnection> connection;

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/str_util.h"
+#include "platform/socket_activation.h"
 #include "platform/thread.h"
 #include "rpc/server.h"
 #include "server/bidi_server.h"
@@ -16,6 +19,8 @@ static constexpr std::size_t kMaxCalls = 20;
 
 int BiDiServerMain(int argc, char** argv) {
   if (argc < 2 || argv[1] == nullptr) return 0;
+  // Taken before any thread starts: it edits the environment.
+  std::vector<platform::UniqueFd> handed_over = platform::TakeHandedOverSockets();
   StrUtil<char16_t, char> path(CP_UTF8);
   if (path.Convert(argv[1]) == 0) return 0;
   CBiDiServer* server = GetServer(path.Result());
@@ -27,7 +32,19 @@ int BiDiServerMain(int argc, char** argv) {
   if (endpoint.Convert(server->EndpointName()) == 0) return 0;
 
   rpc::Server listener;
-  if (listener.UseUnixEndpoint(endpoint.Result()) != rpc::Status::kOk) return 0;
+  if (!handed_over.empty()) {
+    // A socket the service manager got wrong is refused rather than served:
+    // clients would never reach a server listening somewhere else.
+    std::string why = "expected one handed-over socket, got " + std::to_string(handed_over.size());
+    if (handed_over.size() != 1 ||
+        listener.UseHandedOverUnixEndpoint(endpoint.Result(), std::move(handed_over[0]), why) !=
+            rpc::Status::kOk) {
+      std::fprintf(stderr, "bidi-server: %s\n", why.c_str());
+      return 1;
+    }
+  } else if (listener.UseUnixEndpoint(endpoint.Result()) != rpc::Status::kOk) {
+    return 0;
+  }
   // The loopback TCP endpoint is optional: without it the server still serves.
   (void)listener.UseTcpEndpointFromEnvironment();
   if (listener.RegisterInterface(BiDiServerInterface()) != rpc::Status::kOk) return 0;

@@ -1,27 +1,52 @@
-// bidi-ppd: compiles a PPD into its configuration and cache file ("compile")
-// and prints the option model ("dump", as text or with --json).
+// bidi-ppd: compiles a PPD into its configuration and cache file ("compile"),
+// prints the option model ("dump", as text or with --json) and checks many
+// PPDs at once ("check").
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "check_command.h"
+#include "command_words.h"
 #include "config/cfg_settings.h"
 #include "config/cfg_settings_manager.h"
-#include "foundation/str_util.h"
+#include "file_check.h"
 #include "model_printer.h"
 #include "ppd/file_io_plugin.h"
 #include "ppd/res_io_plugin.h"
 #include "statement_place.h"
 #include "store/little_endian.h"
 
-static int Usage() {
-  std::fprintf(stderr, "usage: bidi-ppd compile FILE.ppd\n       bidi-ppd dump FILE.ppd [--json]\n");
-  return 2;
-}
+static const char kUsage[] =
+    "usage: bidi-ppd [OPTIONS] compile FILE.ppd\n"
+    "       bidi-ppd [OPTIONS] dump FILE.ppd\n"
+    "       bidi-ppd [OPTIONS] check PATH...\n"
+    "\n"
+    "compile  compiles a PPD into its option model and writes the cache file\n"
+    "         (FILE.PBJ) next to it\n"
+    "dump     prints the option model: keys, options, defaults, constraints\n"
+    "check    compiles every PPD named or found below the folders named (.ppd and\n"
+    "         .ppd.gz) in memory, writing nothing, and sums up what failed, which\n"
+    "         defaults a constraint rules out together and which keys no option\n"
+    "         can satisfy\n"
+    "\n"
+    "Options (before or after the operands; \"--\" ends them):\n"
+    "  --json         dump, check: print JSON\n"
+    "  -j, --jobs N   check: worker threads (default: the number of CPUs)\n"
+    "  -h, --help     print this text\n"
+    "  --version      print the version\n"
+    "\n"
+    "Exit status: 0 done (every file passed); 1 a file failed; 2 usage error.\n";
+
+static constexpr OptionSpec kOptions[] = {
+    {"json", 0, false}, {"jobs", 'j', true}, {"help", 'h', false}, {"version", 0, false}};
 
 // The configuration of one PPD with the plug-ins it borrows.
 struct Configuration {
@@ -89,29 +114,55 @@ static int Dump(const char* file, const std::u16string& path, bool json) {
   return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const bool json = argc == 4 && std::strcmp(argv[3], "--json") == 0;
-  if (argc > 4 || (argc == 4 && !json)) return Usage();
-  const char* file = argv[2];
+// Compile and dump: one readable file.
+static int OneFile(const std::string& command, const std::string& file, bool json) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
   std::ifstream readable(file, std::ios::binary);
-  if (error || !readable || std::filesystem::is_directory(file, error)) {
-    std::fprintf(stderr, "bidi-ppd: %s: cannot read the file\n", file);
+  if (!readable || std::filesystem::is_directory(file, error)) {
+    std::fprintf(stderr, "bidi-ppd: %s: cannot read the file\n", file.c_str());
     return 1;
   }
-  StrUtil<char16_t, char> wide(65001);
-  if (wide.Convert(absolute.c_str()) <= 0) {
-    std::fprintf(stderr, "bidi-ppd: %s: the path is not UTF-8\n", file);
+  std::string why;
+  const std::optional<std::u16string> path = WidePpdPath(file, why);
+  if (!path) {
+    std::fprintf(stderr, "bidi-ppd: %s: %s\n", file.c_str(), why.c_str());
     return 1;
   }
-  const std::u16string path(wide.Result());
-  if (path.size() >= kMaxPpdPath) {
-    std::fprintf(stderr, "bidi-ppd: %s: path too long\n", file);
-    return 1;
+  return command == "compile" ? Compile(file.c_str(), *path) : Dump(file.c_str(), *path, json);
+}
+
+static std::optional<unsigned> Jobs(const CommandWords& words, std::string& error) {
+  const std::optional<std::string> text = words.Value("jobs");
+  if (!text) return std::max(1u, std::thread::hardware_concurrency());
+  unsigned jobs = 0;
+  const auto [end, failed] = std::from_chars(text->data(), text->data() + text->size(), jobs);
+  if (failed != std::errc() || end != text->data() + text->size() || jobs == 0 || jobs > 1024) {
+    error = "bad number of jobs '" + *text + "' (1 to 1024)";
+    return std::nullopt;
   }
-  if (std::strcmp(argv[1], "compile") == 0 && argc == 3) return Compile(file, path);
-  if (std::strcmp(argv[1], "dump") == 0) return Dump(file, path, json);
-  return Usage();
+  return jobs;
+}
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<CommandWords> words = SplitCommandWords(argc, argv, kOptions, error);
+  if (!words) return UsageError("bidi-ppd", error);
+  if (words->Has("help")) return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+  if (words->Has("version")) return PrintVersion("bidi-ppd");
+  std::vector<std::string> operands = words->AllOperands();
+  if (operands.empty()) return UsageError("bidi-ppd", "no command");
+  const std::string command = operands[0];
+  operands.erase(operands.begin());
+  const bool json = words->Has("json");
+  if (command == "check") {
+    std::optional<unsigned> jobs = Jobs(*words, error);
+    if (!jobs) return UsageError("bidi-ppd", error);
+    if (operands.empty()) return UsageError("bidi-ppd", "check needs a file or folder");
+    return RunCheck({operands, *jobs, json});
+  }
+  if (command != "compile" && command != "dump") return UsageError("bidi-ppd", "unknown command '" + command + "'");
+  if (words->Has("jobs")) return UsageError("bidi-ppd", "--jobs applies to check");
+  if (json && command == "compile") return UsageError("bidi-ppd", "--json applies to dump and check");
+  if (operands.size() != 1) return UsageError("bidi-ppd", command + " takes one PPD file");
+  return OneFile(command, operands[0], json);
 }

@@ -17,13 +17,7 @@ std::string Utf8(const char16_t* text) {
 
 static std::string Text(CBaseSoup* soup, SoupSlotID slot) { return Utf8(soup->GetString(slot)); }
 
-struct Constraint {
-  SlotPair from;
-  std::vector<SlotPair> targets;
-};
-
-// The constraint list of slot 11, read back with every offset checked.
-static std::vector<Constraint> ReadConstraints(const CfgSettings& configuration) {
+std::vector<Constraint> ReadConstraints(const CfgSettings& configuration) {
   std::vector<Constraint> constraints;
   const std::span<const uint8_t> block = configuration.GetBlock(kPageSizeConstraintSlot);
   if (block.size() < kConstraintFrameSize + kConstraintListHeaderSize) return constraints;

@@ -3,11 +3,20 @@
 #define BIDI_TOOLS_BIDI_PPD_MODEL_PRINTER_H
 
 #include <string>
+#include <vector>
 
 #include "config/cfg_settings.h"
 
 /// UTF-8 of \p text; empty for null.
 std::string Utf8(const char16_t* text);
+
+/// One resolved constraint of slot 11: \p from rules out every target.
+struct Constraint {
+  SlotPair from;
+  std::vector<SlotPair> targets;
+};
+/// The constraint list of slot 11, read back with every offset checked.
+std::vector<Constraint> ReadConstraints(const CfgSettings& configuration);
 
 /// The number of options and of resolved constraint targets.
 struct ModelCounts {

@@ -1,11 +1,13 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "client/data_set_mask.h"
+#include "command_words.h"
 
 const char kBiDiCtlUsage[] =
     "usage: bidictl [OPTIONS] open PPD ADDRESS [VP]\n"
@@ -38,7 +40,9 @@ const char kBiDiCtlUsage[] =
     "                   127.0.0.1:PORT) instead of the library's; starts nothing\n"
     "  --ppd, --address, --vp   the connection of a single step\n"
     "  --json           print JSON: an object per step (an array in a session)\n"
-    "  --help           print this text\n"
+    "  -h, --help       print this text\n"
+    "  --version        print the version\n"
+    "Options may come before or after the command; the first \"--\" ends them.\n"
     "\n"
     "Exit status: 0 done; 1 a procedure answered 0 (no settings, not connected,\n"
     "failed); 2 usage error; 3 server unreachable; 4 call failed; 5 runtime\n"
@@ -48,6 +52,20 @@ static std::string Absolute(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ignored;
   return std::filesystem::absolute(path, ignored).string();
+}
+
+// The bidi-server beside this bidictl: installed in the same folder, or
+// where the build tree puts it; wherever either tree was moved to.
+static std::string DefaultServerPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "bidi-server";
+  const std::filesystem::path folder = self.parent_path();
+  for (const char* relative : {"bidi-server", BIDI_SERVER_BUILD_RELATIVE_PATH}) {
+    const std::filesystem::path candidate = folder / relative;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
+  }
+  return (folder / "bidi-server").string();
 }
 
 static bool ParseLong(const std::string& text, std::int32_t& value) {
@@ -124,43 +142,11 @@ static std::optional<Step> ParseStep(const std::vector<std::string>& words, std:
   return step;
 }
 
-// Options before the command; false with \p error for a bad one.
-static bool ParseOptions(const std::vector<std::string>& words, std::size_t& at, CommandLine& line,
-                         std::string& error) {
-  struct Valued {
-    const char* name;
-    std::string CommandLine::*field;
-  };
-  static const Valued kValued[] = {
-      {"--library", &CommandLine::library}, {"--server", &CommandLine::server},
-      {"--endpoint", &CommandLine::endpoint}, {"--ppd", &CommandLine::ppd},
-      {"--address", &CommandLine::address},  {"--vp", &CommandLine::vp},
-  };
-  for (; at < words.size() && words[at].starts_with("-"); ++at) {
-    const std::string& word = words[at];
-    if (word == "--help" || word == "-h") {
-      line.help = true;
-      return true;
-    }
-    if (word == "--json") {
-      line.json = true;
-      continue;
-    }
-    const Valued* valued = nullptr;
-    for (const Valued& option : kValued)
-      if (word == option.name) valued = &option;
-    if (valued == nullptr) {
-      error = "unknown option '" + word + "'";
-      return false;
-    }
-    if (++at == words.size()) {
-      error = "option " + word + " needs a value";
-      return false;
-    }
-    line.*(valued->field) = words[at];
-  }
-  return true;
-}
+static constexpr OptionSpec kOptions[] = {
+    {"library", 0, true}, {"server", 0, true},  {"endpoint", 0, true}, {"ppd", 0, true},
+    {"address", 0, true}, {"vp", 0, true},      {"json", 0, false},    {"help", 'h', false},
+    {"version", 0, false},
+};
 
 // PPD ADDRESS [VP] of "open" and "session", up to \p end.
 static bool ParseConnection(const std::vector<std::string>& words, std::size_t at, std::size_t end,
@@ -175,39 +161,37 @@ static bool ParseConnection(const std::vector<std::string>& words, std::size_t a
   return true;
 }
 
-// The steps of a session: groups of words after each "--".
-static bool ParseSessionSteps(const std::vector<std::string>& words, std::size_t at,
-                              CommandLine& line, std::string& error) {
-  if (at == words.size()) {
+// The steps of a session: the groups of words between "--".
+static bool ParseSessionSteps(const std::vector<std::string>& words, CommandLine& line,
+                              std::string& error) {
+  if (words.empty()) {
     error = "a session needs steps: session PPD ADDRESS [VP] -- STEP [-- STEP]...";
     return false;
   }
-  while (at < words.size()) {
-    std::vector<std::string> step_words;
-    for (++at; at < words.size() && words[at] != "--"; ++at) step_words.push_back(words[at]);
-    std::optional<Step> step = ParseStep(step_words, error);
+  for (auto at = words.begin();; ++at) {
+    const auto end = std::find(at, words.end(), "--");
+    std::optional<Step> step = ParseStep({at, end}, error);
     if (!step) return false;
     line.steps.push_back(std::move(*step));
+    if (end == words.end()) return true;
+    at = end;
   }
-  return true;
 }
 
-static bool ParseCommand(const std::vector<std::string>& words, std::size_t at, CommandLine& line,
-                         std::string& error) {
-  if (at == words.size()) {
+static bool ParseCommand(const CommandWords& words, CommandLine& line, std::string& error) {
+  if (words.operands.empty() && words.after_separator.empty()) {
     error = "no command";
     return false;
   }
-  const std::string& command = words[at++];
-  if (command == "open") return ParseConnection(words, at, words.size(), line, error);
-  if (command == "session") {
+  const std::vector<std::string> operands = words.AllOperands();
+  const std::string& command = operands[0];
+  if (command == "open") return ParseConnection(operands, 1, operands.size(), line, error);
+  if (command == "session" && !words.operands.empty()) {
     line.session = true;
-    std::size_t end = at;
-    while (end < words.size() && words[end] != "--") ++end;
-    return ParseConnection(words, at, end, line, error) &&
-           ParseSessionSteps(words, end, line, error);
+    return ParseConnection(words.operands, 1, words.operands.size(), line, error) &&
+           ParseSessionSteps(words.after_separator, line, error);
   }
-  std::optional<Step> step = ParseStep({words.begin() + at - 1, words.end()}, error);
+  std::optional<Step> step = ParseStep(operands, error);
   if (!step) return false;
   const bool discovery = step->kind == StepKind::kDiscover || step->kind == StepKind::kStartDiscover;
   if (line.address.empty() && !discovery) {
@@ -219,12 +203,20 @@ static bool ParseCommand(const std::vector<std::string>& words, std::size_t at, 
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
-  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::optional<CommandWords> words = SplitCommandWords(argc, argv, kOptions, error);
+  if (!words) return std::nullopt;
   CommandLine line;
-  std::size_t at = 0;
-  if (!ParseOptions(words, at, line, error)) return std::nullopt;
-  if (line.help) return line;
-  if (!ParseCommand(words, at, line, error)) return std::nullopt;
+  line.help = words->Has("help");
+  line.version = words->Has("version");
+  if (line.help || line.version) return line;
+  line.json = words->Has("json");
+  line.library = words->Value("library").value_or("");
+  line.server = words->Value("server").value_or("");
+  line.endpoint = words->Value("endpoint").value_or("");
+  line.ppd = words->Value("ppd").value_or("");
+  line.address = words->Value("address").value_or("");
+  line.vp = words->Value("vp").value_or("");
+  if (!ParseCommand(*words, line, error)) return std::nullopt;
   if (line.library.empty()) {
     const char* library = std::getenv("BIDI_LIBRARY");
     if (library != nullptr) line.library = library;
@@ -233,9 +225,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     error = "no device library: give --library LIB (or set BIDI_LIBRARY) or --endpoint";
     return std::nullopt;
   }
-#ifdef BIDI_SERVER_DEFAULT_PATH
-  if (line.server.empty()) line.server = BIDI_SERVER_DEFAULT_PATH;
-#endif
+  if (line.server.empty()) line.server = DefaultServerPath();
   line.ppd = Absolute(line.ppd);
   return line;
 }

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string endpoint;  ///< --endpoint
   bool json = false;
   bool help = false;
+  bool version = false;
   /// "open": only open and close; "session": steps on the connection given
   /// positionally; a single step: the connection of --ppd/--address/--vp.
   bool session = false;

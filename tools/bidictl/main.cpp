@@ -7,6 +7,7 @@
 
 #include "client/bidi_client.h"
 #include "command_line.h"
+#include "command_words.h"
 #include "step_runner.h"
 #include "text_output.h"
 
@@ -77,9 +78,9 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<CommandLine> line = ParseCommandLine(argc, argv, error);
   if (!line) {
-    std::fprintf(stderr, "bidictl: %s (see bidictl --help)\n", error.c_str());
-    return kExitUsage;
+    return UsageError("bidictl", error);
   }
+  if (line->version) return PrintVersion("bidictl");
   if (line->help) {
     std::fputs(kBiDiCtlUsage, stdout);
     return kExitOk;
