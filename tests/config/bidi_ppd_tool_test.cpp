@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -117,6 +118,22 @@ TEST_F(BidiPpdTool, JsonDumpIsValidJson) {
   EXPECT_EQ(check.exit_code, 0) << check.err;
 }
 
+TEST_F(BidiPpdTool, OptionsMayComeAnywhereAndDashDashEndsThem) {
+  const std::string ppd = Write("X.ppd", kPpd);
+  const Outcome after = Tool(dir_, {"dump", ppd, "--json"});
+  ASSERT_EQ(after.exit_code, 0) << after.err;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"dump", "--json", ppd}, {"--json", "dump", ppd}, {"--json", "--", "dump", ppd}}) {
+    const Outcome run = Tool(dir_, arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, after.out);
+  }
+  // After "--" a name that looks like an option is a file.
+  const Outcome dashed = Tool(dir_, {"dump", "--", "--json"});
+  EXPECT_EQ(dashed.exit_code, 1);
+  EXPECT_EQ(dashed.err, "bidi-ppd: --json: cannot read the file\n");
+}
+
 TEST_F(BidiPpdTool, UnusableInputGivesOneLineAndExitCode) {
   const std::string ok = Write("ok.ppd", kPpd);
   Write("bad.ppd", std::string(kPpd) + "*Foo: \"a\"\n*Bar: \"b\n  c\" d\n*Baz: \"\"\n");
@@ -145,13 +162,20 @@ TEST_F(BidiPpdTool, UnusableInputGivesOneLineAndExitCode) {
       {{"dump", ok, "--xml"}, 2, ""},
       {{"compile", ok, "--json"}, 2, ""},
       {{"convert", ok}, 2, ""},
+      {{"dump", ok, ok}, 2, ""},
+      {{"check", ok, "-j", "0"}, 2, ""},
+      {{"check", ok, "--jobs"}, 2, ""},
+      {{"check"}, 2, ""},
+      {{"dump", ok, "--json=yes"}, 2, ""},
   };
   for (const Case& c : cases) {
     const Outcome run = Tool(dir_, c.arguments);
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
     EXPECT_EQ(run.exit_code, c.exit_code);
     if (c.exit_code == 2) {
-      EXPECT_EQ(run.err.rfind("usage: bidi-ppd", 0), 0u) << run.err;
+      // One line naming the tool and what is wrong.
+      EXPECT_TRUE(run.err.starts_with("bidi-ppd: ") && run.err.ends_with("(see bidi-ppd --help)\n")) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     } else {
       EXPECT_EQ(run.err, c.err);
     }
@@ -194,6 +218,101 @@ TEST_F(BidiPpdTool, MalformedCorpusFilesArePlacedOnTheirLine) {
     EXPECT_EQ(run.err, "bidi-ppd: " + copy.string() + ":" + std::to_string(bad_line) + ": malformed statement\n")
         << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Defaults a constraint rules out together, and a key none of whose options
+// stands with the other defaults.
+const char kConflictingPpd[] =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*LanguageVersion: English\n"
+    "*OpenUI *Duplex/Two-Sided: PickOne\n"
+    "*DefaultDuplex: None\n"
+    "*Duplex None/Off: \"\"\n"
+    "*Duplex DuplexNoTumble/Long Edge: \"\"\n"
+    "*CloseUI: *Duplex\n"
+    "*OpenUI *InputSlot/Paper Source: PickOne\n"
+    "*DefaultInputSlot: Envelope\n"
+    "*InputSlot Auto/Automatic: \"\"\n"
+    "*InputSlot Envelope/Envelope Feeder: \"\"\n"
+    "*CloseUI: *InputSlot\n"
+    "*UIConstraints: *InputSlot Envelope *Duplex DuplexNoTumble\n"
+    "*UIConstraints: *InputSlot Envelope *Duplex None\n";
+
+class BidiPpdCheck : public BidiPpdTool {
+ protected:
+  // The tree: passing files (plain and compressed, in a sub-folder), a
+  // malformed one, a cut-short archive, a PPD with conflicts, and a file
+  // the walk must skip.
+  void SetUp() override {
+    std::filesystem::create_directories(dir_.Path("tree/sub"));
+    Write("tree/ok.ppd", kPpd);
+    Write("tree/sub/conflict.PPD", kConflictingPpd);
+    Write("tree/sub/bad.ppd", std::string(kPpd) + "*Bar: \"b\" d\n");
+    Write("tree/notes.txt", "not a PPD");
+    Write("plain.ppd", kPpd);
+    ASSERT_EQ(RunProgram(dir_, "gzip", {"-k", dir_.Path("plain.ppd").string()}).exit_code, 0);
+    std::filesystem::rename(dir_.Path("plain.ppd.gz"), dir_.Path("tree/sub/packed.ppd.gz"));
+    const std::string packed = Read(dir_.Path("tree/sub/packed.ppd.gz"));
+    Write("tree/cut.ppd.gz", packed.substr(0, packed.size() / 2));
+  }
+  std::string Read(const std::filesystem::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+  }
+  std::string Tree() { return dir_.Path("tree").string(); }
+};
+
+TEST_F(BidiPpdCheck, SumsUpATreeOfPlainAndCompressedFiles) {
+  const Outcome run = Tool(dir_, {"check", Tree(), "-j", "3"});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::string t = Tree();
+  EXPECT_NE(run.out.find("checked 5 files in "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" 3 passed, 2 failed\nfailed:\n  " + t + "/cut.ppd.gz: corrupt compressed data"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  " + t + "/sub/bad.ppd:14: malformed statement\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("defaults in constraint conflict: 1\n  " + t +
+                         "/sub/conflict.PPD: *InputSlot Envelope / *Duplex None\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("keys no option can satisfy: 1\n  " + t + "/sub/conflict.PPD: *Duplex\n"),
+            std::string::npos)
+      << run.out;
+  // Nothing is written next to the files checked.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Tree()))
+    EXPECT_NE(entry.path().extension(), ".PBJ") << entry.path();
+}
+
+TEST_F(BidiPpdCheck, JsonIsTheSameWhateverTheNumberOfJobs) {
+  std::string previous;
+  for (const char* jobs : {"1", "4"}) {
+    const Outcome run = Tool(dir_, {"check", "--json", "--jobs", jobs, Tree()});
+    EXPECT_EQ(run.exit_code, 1);
+    Write("check.json", run.out);
+    EXPECT_EQ(RunProgram(dir_, "python3", {"-m", "json.tool", dir_.Path("check.json").string()}).exit_code, 0)
+        << run.out;
+    const std::string stable = run.out.substr(0, run.out.find("\"seconds\""));
+    EXPECT_NE(stable.find("{\"files\":5,\"passed\":3,\"failed\":[{\"file\":\"" + Tree() + "/cut.ppd.gz\",\"line\":0,"),
+              std::string::npos)
+        << stable;
+    if (!previous.empty()) EXPECT_EQ(stable, previous);
+    previous = stable;
+  }
+}
+
+TEST_F(BidiPpdCheck, PassingFilesExitZeroAndMissingOnesFail) {
+  const std::string t = Tree();
+  const Outcome passing = Tool(dir_, {"check", t + "/ok.ppd", t + "/sub/packed.ppd.gz"});
+  EXPECT_EQ(passing.exit_code, 0) << passing.out;
+  EXPECT_NE(passing.out.find("2 passed, 0 failed\n"), std::string::npos) << passing.out;
+  const Outcome missing = Tool(dir_, {"check", t + "/ok.ppd", t + "/gone"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.out.find("  " + t + "/gone: no such file or folder\n"), std::string::npos) << missing.out;
 }
 
 }  // namespace
