@@ -230,8 +230,8 @@ const char kConflictingPpd[] =
     "*PPD-Adobe: \"4.3\"\n"
     "*LanguageVersion: English\n"
     "*OpenUI *Duplex/Two-Sided: PickOne\n"
-    "*DefaultDuplex: None\n"
-    "*Duplex None/Off: \"\"\n"
+    "*DefaultDuplex: DuplexTumble\n"
+    "*Duplex DuplexTumble/Short Edge: \"\"\n"
     "*Duplex DuplexNoTumble/Long Edge: \"\"\n"
     "*CloseUI: *Duplex\n"
     "*OpenUI *InputSlot/Paper Source: PickOne\n"
@@ -239,8 +239,13 @@ const char kConflictingPpd[] =
     "*InputSlot Auto/Automatic: \"\"\n"
     "*InputSlot Envelope/Envelope Feeder: \"\"\n"
     "*CloseUI: *InputSlot\n"
+    "*OpenUI *MediaType/Media Type: PickOne\n"
+    "*DefaultMediaType: Thick\n"
+    "*MediaType Plain/Plain: \"\"\n"
+    "*MediaType Thick/Thick: \"\"\n"
+    "*CloseUI: *MediaType\n"
     "*UIConstraints: *InputSlot Envelope *Duplex DuplexNoTumble\n"
-    "*UIConstraints: *InputSlot Envelope *Duplex None\n";
+    "*UIConstraints: *MediaType Thick *Duplex DuplexTumble\n";
 
 class BidiPpdCheck : public BidiPpdTool {
  protected:
@@ -277,7 +282,7 @@ TEST_F(BidiPpdCheck, SumsUpATreeOfPlainAndCompressedFiles) {
       << run.out;
   EXPECT_NE(run.out.find("  " + t + "/sub/bad.ppd:14: malformed statement\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("defaults in constraint conflict: 1\n  " + t +
-                         "/sub/conflict.PPD: *InputSlot Envelope / *Duplex None\n"),
+                         "/sub/conflict.PPD: *MediaType Thick / *Duplex DuplexTumble\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("keys no option can satisfy: 1\n  " + t + "/sub/conflict.PPD: *Duplex\n"),
@@ -300,7 +305,9 @@ TEST_F(BidiPpdCheck, JsonIsTheSameWhateverTheNumberOfJobs) {
     EXPECT_NE(stable.find("{\"files\":5,\"passed\":3,\"failed\":[{\"file\":\"" + Tree() + "/cut.ppd.gz\",\"line\":0,"),
               std::string::npos)
         << stable;
-    if (!previous.empty()) EXPECT_EQ(stable, previous);
+    if (!previous.empty()) {
+      EXPECT_EQ(stable, previous);
+    }
     previous = stable;
   }
 }

@@ -113,6 +113,8 @@ TEST_F(BiDiCtlTest, UsageErrorsExitTwoWithOneLine) {
       {"--library", library_, "session", "p", "a", "--"},
       {"--library", library_, "session", "p", "a", "--", "get", "features", "--", "fly"},
       {"--library", library_, "session", "p", "a", "--", "connected", "x", "y"},
+      {"--library", library_, "open", "p", "a", "--bogus"},
+      {"--library=" + library_, "--json=yes", "open", "p", "a"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(testing::PrintToString(arguments));
@@ -124,6 +126,33 @@ TEST_F(BiDiCtlTest, UsageErrorsExitTwoWithOneLine) {
   ToolRun help = Bidictl({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.starts_with("usage: bidictl")) << help.out;
+  ToolRun version = Bidictl({"open", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("bidictl ")) << version.out;
+}
+
+TEST_F(BiDiCtlTest, OptionsMayFollowTheCommand) {
+  const ToolRun first = Bidictl({"--library", library_, "--address", "Printer.Example", "--ppd", ppd_, "discover",
+                                 "a", "b", "-7"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out, "found=a/b/-7\n");
+  const std::vector<std::vector<std::string>> orders = {
+      {"discover", "a", "b", "-7", "--library", library_, "--address=Printer.Example", "--ppd", ppd_},
+      {"--address", "Printer.Example", "discover", "a", "--library=" + library_, "b", "-7"},
+      {"--library", library_, "--", "discover", "a", "b", "-7"},
+  };
+  for (const auto& arguments : orders) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const ToolRun run = Bidictl(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, first.out);
+  }
+  // In a session the first "--" ends the options too: what follows is steps.
+  const ToolRun session = Bidictl({"session", ppd_, "--json", "Printer.Example", "--library", library_, "--",
+                                   "connected", "--", "discover", "x", "y", "-1"});
+  EXPECT_EQ(session.exit_code, 0) << session.err;
+  EXPECT_TRUE(ValidJson(session.out)) << session.out;
+  EXPECT_NE(session.out.find("x/y/-1"), std::string::npos) << session.out;
 }
 
 TEST_F(BiDiCtlTest, SessionRunsEveryStepOnOneConnection) {
