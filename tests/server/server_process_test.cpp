@@ -28,7 +28,7 @@ class ServerProcessTest : public ::testing::Test {
   ServerScratch scratch_;
 };
 
-TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhy) {
+TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhyAndUsageErrorsTwo) {
   namespace fs = std::filesystem;
   scratch_.UseConfig(kPrinter);
   const std::string sim = scratch_.CopySim("libvxsim.so");
@@ -44,8 +44,11 @@ TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhy) {
     std::string symlink;      // made in the runtime directory, pointing elsewhere
     std::string runtime_dir;  // instead of the scratch's
     const char* says;         // in the one line on standard error
+    int exit_code = 0;
   } cases[] = {
-      {"NoArgument", {}, "", "", nullptr},
+      {"NoArgument", {}, "", "", "no device library given", 2},
+      {"TwoLibraries", {"a.so", "b.so"}, "", "", "only one device library", 2},
+      {"UnknownOption", {"--bogus", "a.so"}, "", "", "unknown option '--bogus'", 2},
       {"MissingFile", {scratch_.dir() + "absent/libvxsim.so"}, "", "", "absent/libvxsim.so"},
       {"NotALibrary", {scratch_.WriteFile("libtext.so", "not a shared object")}, "", "",
        "cannot load the device library"},
@@ -73,7 +76,7 @@ TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhy) {
     options.environment = environment;
     auto server = platform::Process::Spawn("/bin/sh", shell, options);
     ASSERT_TRUE(server);
-    EXPECT_EQ(server->Wait(), 0);
+    EXPECT_EQ(server->Wait(), c.exit_code);
     std::ifstream in(scratch_.dir() + "stderr");
     const std::string err{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (c.says != nullptr) {

@@ -48,9 +48,9 @@ manager=$!
 wait_for test -S "$endpoint" || fail "the manager made no socket"
 chmod 0600 "$endpoint"  # what SocketMode=0600 does
 
-out=$(get_features "$name") || fail "first call: exit status $?: $(cat "$work/manager.log")"
-grep -q '^\*MediaType=' <<<"$out" || fail "first call printed: $out"
-"$bidictl" --endpoint "$name" --address 192.0.2.10 connected >/dev/null || fail "second call"
+out=$("$bidictl" --endpoint "$name" session "$work/printer.ppd" 192.0.2.10 -- get features -- connected) \
+  || fail "first calls: exit status $?: $(cat "$work/manager.log")"
+grep -q '^\*MediaType=' <<<"$out" && grep -qx connected <<<"$out" || fail "first calls printed: $out"
 wait_for grep -q "round 1 ended" "$work/manager.log" || fail "the server did not stop when idle"
 [[ -S $endpoint ]] || fail "the socket file went with the server"
 out=$(get_features "$name") || fail "call after the idle stop: exit status $?"
