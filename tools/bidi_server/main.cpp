@@ -22,7 +22,8 @@ static const char kUsage[] =
     "  BIDI_TCP_PORT       also listen on 127.0.0.1:PORT (default off)\n"
     "\n"
     "Exit status: 0 stopped when idle, or another server serves the library, or\n"
-    "the library is unusable; 1 a handed-over socket refused; 2 usage error.\n";
+    "the library or the runtime directory is unusable (one line on standard\n"
+    "error says why); 1 a handed-over socket refused; 2 usage error.\n";
 
 static constexpr OptionSpec kOptions[] = {{"help", 'h', false}, {"version", 0, false}};
 
