@@ -2,7 +2,9 @@
 # The main job: installs what is missing, builds the optimised tree, compiles
 # the sample printer's PPD into its option model and cache file, then talks to
 # the server through bidictl, which starts it on the simulated device library:
-# the data sets the sample printer reports, a discovery and a PPD fetch.
+# the data sets the sample printer reports, a discovery and a PPD fetch. Last,
+# the same session against a real IPP printer (ippeveprinter on the loopback
+# interface) served by libvxipp.so, when that fixture can start.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$BIDI_ROOT"
@@ -77,3 +79,23 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -S "$endpoint" ]] && echo "server still serving" || echo "server stopped"
+echo
+
+echo "== a real IPP printer: ippeveprinter on the loopback interface, served by libvxipp.so"
+fixture=tests/devices/ipp/ipp_fixture.sh
+if bash "$fixture" start "$work/ipp" 2>"$work/ipp-fixture.log"; then
+  trap 'bash "$fixture" stop "$work/ipp"; cleanup' EXIT
+  uri=$(<"$work/ipp/uri")
+  library="$bin/devices/ipp/libvxipp.so"
+  printf '[printer %s]\nppd %s\n' "$uri" "$work/printer.ppd" >"$work/vxipp.conf"
+  export VXIPP_CONFIG="$work/vxipp.conf"
+  echo "the printer: $uri, named through the sample PPD ($VXIPP_CONFIG)"
+  show session "$work/printer.ppd" "$uri" "$uri" -- connected \
+    -- get features -- get defaults -- get email -- get vp1 -- get vp2
+  show discover "fixture" "" 3000
+  show --address "$uri" getppd "$work/ipp-printer.ppd"
+  echo "the fetched PPD (the configured one): $(grep -m1 '^\*NickName' "$work/ipp-printer.ppd")"
+  "$bin/tools/bidi-ppd/bidi-ppd" compile "$work/ipp-printer.ppd" | head -1
+else
+  echo "skipped: the IPP fixture cannot start ($(tail -1 "$work/ipp-fixture.log"))"
+fi
