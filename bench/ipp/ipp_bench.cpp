@@ -81,8 +81,12 @@ void ConnectFeaturesDefaults(benchmark::State& state, std::intptr_t* context) {
   }
 }
 
-void BM_LibraryGeneratedPpd(benchmark::State& state) { ConnectFeaturesDefaults(state, &g_generated); }
-void BM_LibraryConfiguredPpd(benchmark::State& state) { ConnectFeaturesDefaults(state, &g_configured); }
+void BM_LibraryGeneratedPpd(benchmark::State& state) {
+  ConnectFeaturesDefaults(state, &g_generated);
+}
+void BM_LibraryConfiguredPpd(benchmark::State& state) {
+  ConnectFeaturesDefaults(state, &g_configured);
+}
 
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_BareRoundTrip)->UseRealTime()->Repetitions(kRepetitions);

@@ -7,7 +7,8 @@
 
 namespace vxipp {
 
-static void AddRecord(Records& records, const PpdKey* key, const std::optional<std::string>& choice) {
+static void AddRecord(Records& records, const PpdKey* key,
+                      const std::optional<std::string>& choice) {
   if (key == nullptr || !choice) return;
   const bool known = std::any_of(records.begin(), records.end(),
                                  [&](const Record& record) { return record.key == key->name; });

@@ -23,7 +23,8 @@ struct Evidence {
     if (key == nullptr || keywords.empty()) return;
     std::set<std::string> resolved;
     for (const std::string& keyword : keywords) {
-      if (std::optional<std::string> choice = ResolveChoice(*key, keyword)) resolved.insert(*choice);
+      if (std::optional<std::string> choice = ResolveChoice(*key, keyword))
+        resolved.insert(*choice);
     }
     for (const std::string& choice : key->choices) {
       if (PpdNames::IsNoneChoice(choice)) continue;

@@ -12,8 +12,8 @@
 namespace vxipp {
 
 struct PrinterAddress {
-  bool secure = false;   ///< ipps
-  std::string host;      ///< a name, an IPv4 address or an IPv6 address without brackets
+  bool secure = false;  ///< ipps
+  std::string host;     ///< a name, an IPv4 address or an IPv6 address without brackets
   std::uint16_t port = 631;
   std::string resource;  ///< the path, starting with '/'
 

@@ -91,10 +91,10 @@ static void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtoc
     const bool secure = std::string(type) == "_ipps._tcp";
     std::string model = TxtValue(txt, "ty");
     if (model.empty()) model = TxtValue(txt, "product");
-    browse->found.try_emplace({name, type}, Found{Clean(name, false), authority,
-                                                  (secure ? "ipps://" : "ipp://") + authority +
-                                                      "/" + resource,
-                                                  Clean(model.c_str(), true)});
+    browse->found.try_emplace({name, type},
+                              Found{Clean(name, false), authority,
+                                    (secure ? "ipps://" : "ipp://") + authority + "/" + resource,
+                                    Clean(model.c_str(), true)});
   }
   avahi_service_resolver_free(resolver);
 }
@@ -109,9 +109,9 @@ static void OnBrowsed(AvahiServiceBrowser* browser, AvahiIfIndex interface, Avah
           browse->found.size() + static_cast<std::size_t>(browse->pending) >= kMaxDiscovered) {
         return;
       }
-      if (avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface,
-                                     protocol, name, type, domain, AVAHI_PROTO_UNSPEC,
-                                     AvahiLookupFlags(0), OnResolved, browse) != nullptr) {
+      if (avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface, protocol,
+                                     name, type, domain, AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),
+                                     OnResolved, browse) != nullptr) {
         ++browse->pending;
       }
       return;
@@ -175,8 +175,8 @@ std::optional<std::string> DiscoverPrinters(const std::string& filter, const std
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    if (avahi_simple_poll_iterate(poll.get(), static_cast<int>(std::min<long>(left.count(), 100))) !=
-        0) {
+    if (avahi_simple_poll_iterate(poll.get(),
+                                  static_cast<int>(std::min<long>(left.count(), 100))) != 0) {
       break;
     }
   }

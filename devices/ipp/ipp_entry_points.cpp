@@ -1,7 +1,6 @@
 // The sixteen entry points of the IPP device library. Each checks its
 // arguments and answers from the printer table; nothing thrown inside may
 // cross into the server.
-#include <algorithm>
 #include <new>
 #include <string>
 
@@ -11,63 +10,29 @@
 #include "ipp_library.h"
 #include "ipp_text.h"
 #include "ppd_generator.h"
+#include "vx_entry_support.h"
 #include "vxdevice/vxdevice.h"
 
 using vxipp::ConnectedPrinter;
 using vxipp::Library;
 using vxipp::Records;
 
-static constexpr std::intptr_t kOk = 0;
-static constexpr std::intptr_t kFailed = -1;
-
-template <typename Body>
-static std::intptr_t Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return kFailed;
-  }
-}
+using vxdevice::Guarded;
+using vxdevice::kFailed;
+using vxdevice::kOk;
+using vxdevice::ReleaseRecords;
 
 static Library* LibraryOf(const std::intptr_t* context) {
-  return context == nullptr ? nullptr : reinterpret_cast<Library*>(*context);
+  return vxdevice::StateOf<Library>(context);
 }
 
-// Stores UTF-8 \p text in a record field, cut to its capacity without
-// splitting a surrogate pair; false for text that is not UTF-8.
-static bool StoreField(const std::string& text, char16_t* field, std::size_t capacity) {
-  std::u16string wide;
-  if (!vxipp::Utf8ToUtf16(text, wide)) return false;
-  std::size_t units = std::min(wide.size(), capacity - 1);
-  if (units > 0 && units < wide.size() && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF) {
-    --units;
-  }
-  std::copy_n(wide.data(), units, field);
-  field[units] = u'\0';
-  return true;
-}
-
-static void ReleaseRecords(VXObList* list) {
-  if (list == nullptr) return;
-  for (VXObList::Position position = list->GetHeadPosition(); position != nullptr;) {
-    delete list->GetNext(position);
-  }
-  list->RemoveAll();
-}
-
+// Records whose texts are not UTF-8 are left out.
 static bool AppendRecords(const Records& records, VXObList& list) {
+  std::u16string key;
+  std::u16string value;
   for (const vxipp::Record& record : records) {
-    auto* key_val = new (std::nothrow) VXKeyVal;
-    if (key_val == nullptr) return false;
-    if (!StoreField(record.key, key_val->key, kVXKeyChars) ||
-        !StoreField(record.value, key_val->value, kVXValueChars)) {
-      delete key_val;  // not text: no record
-      continue;
-    }
-    if (list.AddTail(key_val) == nullptr) {
-      delete key_val;
-      return false;
-    }
+    if (!vxipp::Utf8ToUtf16(record.key, key) || !vxipp::Utf8ToUtf16(record.value, value)) continue;
+    if (!vxdevice::AppendKeyVal(list, key, value)) return false;
   }
   return true;
 }
@@ -148,8 +113,7 @@ std::intptr_t VXServerGetInstallablesList(std::intptr_t* context, VXDeviceBlock*
   });
 }
 
-std::intptr_t VXServerFreeInstallablesList(std::intptr_t* context, VXDeviceBlock*,
-                                           VXObList* list) {
+std::intptr_t VXServerFreeInstallablesList(std::intptr_t* context, VXDeviceBlock*, VXObList* list) {
   return FreeLists(context, list, nullptr);
 }
 
@@ -183,8 +147,7 @@ std::intptr_t VXServerGetMultipleDefaults(std::intptr_t* context, VXDeviceBlock*
   });
 }
 
-std::intptr_t VXServerFreeMultipleDefaults(std::intptr_t* context, VXDeviceBlock*,
-                                           VXObList* list) {
+std::intptr_t VXServerFreeMultipleDefaults(std::intptr_t* context, VXDeviceBlock*, VXObList* list) {
   return FreeLists(context, list, nullptr);
 }
 
@@ -249,7 +212,7 @@ std::intptr_t VXServerDiscover(std::intptr_t* context, std::uint32_t* byte_count
 
 std::intptr_t VXServerFreeDiscover(std::intptr_t* context, char** bytes) {
   if (bytes != nullptr) {
-    delete[] *bytes;
+    delete[] * bytes;
     *bytes = nullptr;
   }
   return LibraryOf(context) == nullptr || bytes == nullptr ? kFailed : kOk;

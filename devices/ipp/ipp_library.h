@@ -55,8 +55,8 @@ class Library {
 
  private:
   Library(Config config, int timeout_ms) : config_(std::move(config)), timeout_ms_(timeout_ms) {}
-  std::shared_ptr<const PpdNames> NamesFor(const std::string& configured_ppd, const std::string& uri,
-                                           ipp_t* response);
+  std::shared_ptr<const PpdNames> NamesFor(const std::string& configured_ppd,
+                                           const std::string& uri, ipp_t* response);
 
   const Config config_;
   const int timeout_ms_;

@@ -34,19 +34,17 @@ static IppPtr NewRequest(const PrinterAddress& address) {
                address.Uri().c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
-  static const char* const kRequested[] = {"all", "media-col-database",
-                                           "notify-schemes-supported"};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                3, nullptr, kRequested);
+  static const char* const kRequested[] = {"all", "media-col-database", "notify-schemes-supported"};
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                nullptr, kRequested);
   return request;
 }
 
 IppPtr GetPrinterAttributes(const PrinterAddress& address, int timeout_ms) {
   const http_encryption_t encryption =
       address.secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
-  std::unique_ptr<http_t, HttpDeleter> http(httpConnect2(address.host.c_str(), address.port,
-                                                         nullptr, AF_UNSPEC, encryption, 1,
-                                                         timeout_ms, nullptr));
+  std::unique_ptr<http_t, HttpDeleter> http(httpConnect2(
+      address.host.c_str(), address.port, nullptr, AF_UNSPEC, encryption, 1, timeout_ms, nullptr));
   if (http == nullptr) return nullptr;
   httpSetTimeout(http.get(), timeout_ms / 1000.0, nullptr, nullptr);
   IppPtr request = NewRequest(address);

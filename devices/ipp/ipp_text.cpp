@@ -5,7 +5,9 @@
 
 namespace vxipp {
 
-static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+static char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 static void AppendUnit(std::u16string& out, char32_t code) {
   if (code < 0x10000) {

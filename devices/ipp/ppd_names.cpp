@@ -45,7 +45,8 @@ static bool ParseStatement(std::string_view line, Statement& out) {
   const std::string_view head = line.substr(1, colon - 1);
   const std::size_t blank = head.find_first_of(" \t");
   out.keyword = head.substr(0, blank);
-  out.option = blank == std::string_view::npos ? std::string_view() : NameOnly(Trim(head.substr(blank)));
+  out.option =
+      blank == std::string_view::npos ? std::string_view() : NameOnly(Trim(head.substr(blank)));
   out.value = Trim(line.substr(colon + 1));
   return !out.keyword.empty();
 }
@@ -133,8 +134,8 @@ PpdNames PpdNames::Parse(std::string_view text) {
       if (ParseConstraint(statement.value, constraint)) names.constraints_.push_back(constraint);
     } else if (keyword == "cupsIPPFinishings") {
       int value = 0;
-      const auto [ptr, ec] = std::from_chars(statement.option.data(),
-                                             statement.option.data() + statement.option.size(), value);
+      const auto [ptr, ec] = std::from_chars(
+          statement.option.data(), statement.option.data() + statement.option.size(), value);
       PpdConstraint target;  // "*Key Choice" parses like one side of a constraint
       const std::string pair = std::string(Unquote(statement.value)) + " *_";
       if (ec == std::errc() && ParseConstraint(pair, target) && !target.choice1.empty()) {
@@ -152,7 +153,8 @@ PpdNames PpdNames::Parse(std::string_view text) {
     } else if (!statement.option.empty()) {
       PpdKey* key = names.MutableKey(keyword);
       if (key == nullptr || key->choices.size() >= 10000) continue;
-      if (std::find(key->choices.begin(), key->choices.end(), statement.option) == key->choices.end()) {
+      if (std::find(key->choices.begin(), key->choices.end(), statement.option) ==
+          key->choices.end()) {
         key->choices.emplace_back(statement.option);
       }
     }

@@ -36,7 +36,7 @@ struct PrinterState {
   std::string quality_default;  ///< print-quality-default as its keyword
   int resolution_x = 0;         ///< printer-resolution-default, dots per inch
   int resolution_y = 0;
-  bool mailto = false;          ///< notify-schemes-supported holds mailto
+  bool mailto = false;  ///< notify-schemes-supported holds mailto
   std::string make_and_model;
 };
 

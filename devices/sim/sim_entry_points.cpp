@@ -6,46 +6,25 @@
 
 #include "sim_library.h"
 #include "sim_text.h"
+#include "vx_entry_support.h"
 #include "vxdevice/vxdevice.h"
 
 using vxsim::Entry;
 using vxsim::KeyValue;
 using vxsim::Library;
 
-static constexpr std::intptr_t kOk = 0;
-static constexpr std::intptr_t kFailed = -1;
-
-template <typename Body>
-static std::intptr_t Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return kFailed;
-  }
-}
+using vxdevice::Guarded;
+using vxdevice::kFailed;
+using vxdevice::kOk;
+using vxdevice::ReleaseRecords;
 
 static Library* LibraryOf(const std::intptr_t* context) {
-  return context == nullptr ? nullptr : reinterpret_cast<Library*>(*context);
-}
-
-// Deletes the records this library appended and empties the list.
-static void ReleaseRecords(VXObList& list) {
-  for (VXObList::Position position = list.GetHeadPosition(); position != nullptr;) {
-    delete list.GetNext(position);
-  }
-  list.RemoveAll();
+  return vxdevice::StateOf<Library>(context);
 }
 
 static bool AppendRecords(const std::vector<KeyValue>& records, VXObList& list) {
   for (const KeyValue& record : records) {
-    auto* key_val = new (std::nothrow) VXKeyVal;
-    if (key_val == nullptr) return false;
-    vxsim::CopyToField(record.key, key_val->key, kVXKeyChars);
-    vxsim::CopyToField(record.value, key_val->value, kVXValueChars);
-    if (list.AddTail(key_val) == nullptr) {
-      delete key_val;
-      return false;
-    }
+    if (!vxdevice::AppendKeyVal(list, record.key, record.value)) return false;
   }
   return true;
 }
@@ -60,7 +39,7 @@ static std::intptr_t GetList(std::intptr_t* context, VXDeviceBlock* device, VXOb
     if (printer == Library::kNoPrinter || !library->Enter(entry, printer, {})) return kFailed;
     if (list == nullptr || list->GetCount() != 0) return kFailed;
     if (!AppendRecords(library->config().printers[printer].*member, *list)) {
-      ReleaseRecords(*list);
+      ReleaseRecords(list);
       return kFailed;
     }
     return kOk;
@@ -70,8 +49,8 @@ static std::intptr_t GetList(std::intptr_t* context, VXDeviceBlock* device, VXOb
 // Releases the records whatever happens, so an injected failure never leaks.
 static std::intptr_t FreeLists(std::intptr_t* context, VXDeviceBlock* device, Entry entry,
                                VXObList* first, VXObList* second) {
-  if (first != nullptr) ReleaseRecords(*first);
-  if (second != nullptr) ReleaseRecords(*second);
+  ReleaseRecords(first);
+  ReleaseRecords(second);
   return Guarded([&] {
     Library* library = LibraryOf(context);
     if (library == nullptr) return kFailed;
@@ -193,8 +172,8 @@ std::intptr_t VXServerGetVPAttributes(std::intptr_t* context, VXDeviceBlock* dev
     for (const vxsim::VirtualPrinter& vp : library->config().printers[printer].virtual_printers) {
       if (vp.selector != selector) continue;
       if (AppendRecords(vp.first, *first) && AppendRecords(vp.second, *second)) return kOk;
-      ReleaseRecords(*first);
-      ReleaseRecords(*second);
+      ReleaseRecords(first);
+      ReleaseRecords(second);
       return kFailed;
     }
     return kFailed;  // the device knows no such virtual printer

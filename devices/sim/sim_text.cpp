@@ -56,12 +56,6 @@ bool Utf16ToUtf8(const char16_t* in, std::string& out) {
   return true;
 }
 
-void CopyToField(std::u16string_view text, char16_t* field, std::size_t capacity) {
-  const std::size_t units = std::min(text.size(), capacity - 1);
-  std::copy_n(text.data(), units, field);
-  field[units] = u'\0';
-}
-
 static char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {

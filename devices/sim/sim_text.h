@@ -21,10 +21,6 @@ inline constexpr std::size_t kMaxServerTextUnits = 32767;
 /// unpaired surrogate.
 [[nodiscard]] bool Utf16ToUtf8(const char16_t* in, std::string& out);
 
-/// Stores `text` into a record field of `capacity` units (capacity >= 1),
-/// cut to capacity - 1 units and always NUL-terminated.
-void CopyToField(std::u16string_view text, char16_t* field, std::size_t capacity);
-
 /// ASCII case-insensitive equality, as host names compare.
 [[nodiscard]] bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 

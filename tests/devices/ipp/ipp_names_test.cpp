@@ -54,9 +54,9 @@ TEST(IppTextTest, ConvertsValidUtf8AndRefusesTheRest) {
   std::string narrow;
   ASSERT_TRUE(vxipp::Utf16ToUtf8(wide.c_str(), narrow));
   EXPECT_EQ(narrow, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\xA8");
-  for (std::string bad : {std::string("\xC0\x80"), std::string("\xED\xA0\x80"),
-                          std::string("\xF4\x90\x80\x80"), std::string("\xE2\x82"),
-                          std::string("a\0b", 3), std::string("\x80")}) {
+  for (std::string bad :
+       {std::string("\xC0\x80"), std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"),
+        std::string("\xE2\x82"), std::string("a\0b", 3), std::string("\x80")}) {
     EXPECT_FALSE(vxipp::Utf8ToUtf16(bad, wide)) << bad;
   }
   EXPECT_FALSE(vxipp::Utf16ToUtf8(u"\xD800x", narrow));
@@ -177,10 +177,10 @@ TEST(ChoiceNamesTest, KeywordsResolveByNameCaseSynonymAndSize) {
       PpdNames::Load(SourcePath("tests/fixtures/sim/printer.ppd"));
   ASSERT_NE(names, nullptr);
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"InputSlot", "Tray1", "Tray1"},           // exact
-      {"InputSlot", "tray-2", "Tray2"},          // case and punctuation
-      {"InputSlot", "main", "Tray1"},            // synonym
-      {"InputSlot", "auto", "Auto"},             // the second synonym of auto
+      {"InputSlot", "Tray1", "Tray1"},   // exact
+      {"InputSlot", "tray-2", "Tray2"},  // case and punctuation
+      {"InputSlot", "main", "Tray1"},    // synonym
+      {"InputSlot", "auto", "Auto"},     // the second synonym of auto
       {"MediaType", "stationery-recycled", "Recycled"},
       {"Duplex", "two-sided-short-edge", "DuplexTumble"},
       {"Duplex", "one-sided", "None"},

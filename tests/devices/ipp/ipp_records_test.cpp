@@ -26,8 +26,10 @@ ipp_t* Media(const char* source, const char* type, int width, int height) {
   ipp_t* col = ippNew();
   ippAddCollection(col, IPP_TAG_ZERO, "media-size", size);
   ippDelete(size);
-  if (source != nullptr) ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-source", nullptr, source);
-  if (type != nullptr) ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-type", nullptr, type);
+  if (source != nullptr)
+    ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-source", nullptr, source);
+  if (type != nullptr)
+    ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "media-type", nullptr, type);
   return col;
 }
 

@@ -96,7 +96,8 @@ class IppServerTest : public ::testing::Test {
 
   // Maps the fixture printer to the sample PPD.
   void ConfigureSamplePpd() {
-    config_ = scratch_.WriteFile("vxipp.conf", "[printer " + g_fixture->uri() + "]\nppd sample.ppd\n");
+    config_ =
+        scratch_.WriteFile("vxipp.conf", "[printer " + g_fixture->uri() + "]\nppd sample.ppd\n");
   }
 
   ToolRun Tool(const std::string& path, const std::vector<std::string>& arguments) const {
@@ -114,11 +115,13 @@ class IppServerTest : public ::testing::Test {
   }
 
   ToolRun Bidictl(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"--server", BIDI_SERVER_PATH, "--library", VXIPP_LIBRARY_PATH});
+    arguments.insert(arguments.begin(),
+                     {"--server", BIDI_SERVER_PATH, "--library", VXIPP_LIBRARY_PATH});
     return Tool(BIDICTL_PATH, arguments);
   }
 
-  ToolRun Session(const std::string& ppd, const std::string& address, std::vector<std::string> steps) const {
+  ToolRun Session(const std::string& ppd, const std::string& address,
+                  std::vector<std::string> steps) const {
     std::vector<std::string> arguments{"session", ppd, address};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
     return Bidictl(arguments);
@@ -134,7 +137,7 @@ TEST_F(IppServerTest, SamplePpdNamesEveryDataSet) {
   // A bare HOST:PORT finds the printer's section by its URI.
   const std::string bare = "127.0.0.1:" + std::to_string(g_fixture->port());
   ToolRun run = Session(sample_ppd_, bare,
-                    {"--", "get", "features", "--", "get", "defaults", "--", "get", "email"});
+                        {"--", "get", "features", "--", "get", "defaults", "--", "get", "email"});
   EXPECT_EQ(run.exit_code, 0);
   for (const char* line :
        {"*PageSize=A4\n", "*InputSlot=Tray1\n", "*MediaType=Plain\n", "*OptionalTray=Installed\n",
@@ -144,7 +147,8 @@ TEST_F(IppServerTest, SamplePpdNamesEveryDataSet) {
   EXPECT_EQ(run.out.find("*HardDisk="), std::string::npos) << "no evidence, no record";
 
   // The VP lists of a queue named by its URI: media defaults, then the others.
-  ToolRun vp = Session(sample_ppd_, bare, {g_fixture->uri(), "--", "get", "vp1", "--", "get", "vp2"});
+  ToolRun vp =
+      Session(sample_ppd_, bare, {g_fixture->uri(), "--", "get", "vp1", "--", "get", "vp2"});
   EXPECT_EQ(vp.exit_code, 0);
   EXPECT_NE(vp.out.find("[get vp1]\n"), std::string::npos) << vp.out;
   EXPECT_NE(vp.out.find("*InputSlot=Tray1\n"), std::string::npos) << vp.out;
@@ -165,11 +169,12 @@ TEST_F(IppServerTest, GeneratedPpdCompilesAndCarriesThePrintersDefaults) {
   EXPECT_EQ(compiled.exit_code, 0) << compiled.out;
 
   // Without a configuration the records use the generated PPD's names.
-  ToolRun run = Session(target, g_fixture->uri(), {"--", "get", "features", "--", "get", "defaults"});
+  ToolRun run =
+      Session(target, g_fixture->uri(), {"--", "get", "features", "--", "get", "defaults"});
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  for (const char* line : {"*InputSlot=Main\n", "*MediaType=Stationery\n",
-                           "*StapleLocation=SinglePortrait\n", "*cupsPrintQuality=High\n",
-                           "*OutputBin=FaceDown\n"}) {
+  for (const char* line :
+       {"*InputSlot=Main\n", "*MediaType=Stationery\n", "*StapleLocation=SinglePortrait\n",
+        "*cupsPrintQuality=High\n", "*OutputBin=FaceDown\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
   }
 }
@@ -181,8 +186,8 @@ TEST_F(IppServerTest, TrayContentsChangedBetweenConnectionsChangeTheFeatures) {
   EXPECT_NE(before.out.find("*PageSize=A4\n"), std::string::npos) << before.out;
   // Form fields count the trays of media-source-supported: main is 1, tray-2 is 3.
   const std::string tray2 = "&size3=na_letter_8.5x11in&type3=stationery-recycled&level3=250";
-  ASSERT_TRUE(g_fixture->SetMedia("size1=na_letter_8.5x11in&type1=stationery-recycled&level1=250" +
-                                  tray2));
+  ASSERT_TRUE(
+      g_fixture->SetMedia("size1=na_letter_8.5x11in&type1=stationery-recycled&level1=250" + tray2));
   ToolRun after = Session(sample_ppd_, g_fixture->uri(), steps);
   ASSERT_TRUE(g_fixture->SetMedia("size1=iso_a4_210x297mm&type1=stationery&level1=250" + tray2));
   EXPECT_NE(after.out.find("*PageSize=Letter\n"), std::string::npos) << after.out;
@@ -192,7 +197,7 @@ TEST_F(IppServerTest, TrayContentsChangedBetweenConnectionsChangeTheFeatures) {
 TEST_F(IppServerTest, UnreachablePrintersFailTheConnectOnce) {
   DeafPrinter deaf;
   ToolRun run = Session(sample_ppd_, deaf.address(),
-                    {"--", "get", "features", "--", "get", "defaults", "--", "connected"});
+                        {"--", "get", "features", "--", "get", "defaults", "--", "connected"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("[connected]\nnot connected\n"), std::string::npos) << run.out;
   EXPECT_EQ(deaf.accepted(), 1) << "a failed connect is not retried";
@@ -214,8 +219,8 @@ TEST_F(IppServerTest, DiscoveryFindsThePrinterByName) {
   ToolRun run = Bidictl({"discover", "fixture-" + std::to_string(g_fixture->port()), "", "5000"});
   EXPECT_EQ(run.exit_code, 0);
   const std::string authority = "127.0.0.1:" + std::to_string(g_fixture->port());
-  EXPECT_NE(run.out.find("printer=" + g_fixture->name() + " address=" + authority +
-                         " uri=ipp://" + authority + "/ipp/print model=\"Example LaserJet 500\""),
+  EXPECT_NE(run.out.find("printer=" + g_fixture->name() + " address=" + authority + " uri=ipp://" +
+                         authority + "/ipp/print model=\"Example LaserJet 500\""),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("uri=ipps://" + authority + "/ipp/print"), std::string::npos) << run.out;
