@@ -57,7 +57,6 @@ std::unique_ptr<Library> Library::Create() {
 static std::size_t Fingerprint(ipp_t* response) {
   std::size_t hash = 0;
   std::string text;
-  char buffer[4096];
   for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
        attribute = ippNextAttribute(response)) {
     const char* name = ippGetName(attribute);
@@ -67,9 +66,9 @@ static std::size_t Fingerprint(ipp_t* response) {
         !view.ends_with("-database") && view != "printer-make-and-model") {
       continue;
     }
-    ippAttributeString(attribute, buffer, sizeof buffer);
-    text.assign(name).append("=").append(buffer);
-    hash = hash * 31 + std::hash<std::string>{}(text);
+    text.assign(ippAttributeString(attribute, nullptr, 0) + 1, '\0');
+    ippAttributeString(attribute, text.data(), text.size());
+    hash = hash * 31 + std::hash<std::string_view>{}(view) + std::hash<std::string>{}(text);
   }
   return hash;
 }

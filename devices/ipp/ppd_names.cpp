@@ -112,6 +112,7 @@ PpdNames PpdNames::Parse(std::string_view text) {
     const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.starts_with("*%")) continue;  // comments open no quoted value
     const std::size_t quotes = static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
     if (in_quote) {
       in_quote = quotes % 2 == 0;
