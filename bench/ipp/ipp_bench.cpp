@@ -65,7 +65,7 @@ void ConnectFeaturesDefaults(benchmark::State& state, std::intptr_t* context) {
   for (auto _ : state) {
     VXDeviceBlock block{};
     if (g_entry.Connect(context, address.c_str(), &block) < 0) {
-      state.SkipWithError("connect failed");
+      state.SkipWithError(("connect failed: " + std::string(cupsLastErrorString())).c_str());
       break;
     }
     VXObList features, installables, defaults;
@@ -88,14 +88,24 @@ void BM_LibraryConfiguredPpd(benchmark::State& state) {
   ConnectFeaturesDefaults(state, &g_configured);
 }
 
+// Few fixed iterations: ippeveprinter itself crashes now and then under a
+// long run of back-to-back connections.
 constexpr int kRepetitions = 5;
-BENCHMARK(BM_BareRoundTrip)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_LibraryGeneratedPpd)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_LibraryConfiguredPpd)->UseRealTime()->Repetitions(kRepetitions);
+constexpr int kIterations = 60;
+BENCHMARK(BM_BareRoundTrip)->Iterations(kIterations)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_LibraryGeneratedPpd)
+    ->Iterations(kIterations)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_LibraryConfiguredPpd)
+    ->Iterations(kIterations)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 void PrintRatios(const RatioReporter& reporter) {
-  reporter.PrintTimeRatio("BM_LibraryGeneratedPpd/real_time", "BM_BareRoundTrip/real_time");
-  reporter.PrintTimeRatio("BM_LibraryConfiguredPpd/real_time", "BM_BareRoundTrip/real_time");
+  const std::string runs = "/iterations:" + std::to_string(kIterations) + "/real_time";
+  reporter.PrintTimeRatio("BM_LibraryGeneratedPpd" + runs, "BM_BareRoundTrip" + runs);
+  reporter.PrintTimeRatio("BM_LibraryConfiguredPpd" + runs, "BM_BareRoundTrip" + runs);
 }
 
 }  // namespace

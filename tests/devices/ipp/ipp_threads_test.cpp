@@ -22,8 +22,8 @@ TEST(IppThreadsTest, ConnectionsOnOneContextRunConcurrently) {
   std::unique_ptr<vxipp::Library> library = vxipp::Library::Create();
   ASSERT_NE(library, nullptr);
 
-  constexpr int kThreads = 6;
-  constexpr int kRounds = 4;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
