@@ -168,6 +168,12 @@ TEST_F(IppServerTest, GeneratedPpdCompilesAndCarriesThePrintersDefaults) {
   ToolRun compiled = Tool(BIDI_PPD_PATH, {"compile", target});
   EXPECT_EQ(compiled.exit_code, 0) << compiled.out;
 
+  // The same printer over TLS (its first handshake may take seconds).
+  std::string secure = g_fixture->uri();
+  secure.replace(0, 3, "ipps");
+  ToolRun tls = Bidictl({"--address", secure, "connected"});
+  EXPECT_EQ(tls.out, "connected\n");
+
   // Without a configuration the records use the generated PPD's names.
   ToolRun run =
       Session(target, g_fixture->uri(), {"--", "get", "features", "--", "get", "defaults"});
