@@ -53,7 +53,8 @@ class DefaultsCheck {
     }
     for (const auto& [key, entry] : *configuration.GetForest()) {
       const auto found = blocked.find(key);
-      if (entry.options == nullptr || entry.options->empty() || found == blocked.end()) continue;
+      // A key of one option (*CustomPageSize True) is a switch left off, not a choice.
+      if (entry.options == nullptr || entry.options->size() < 2 || found == blocked.end()) continue;
       bool open = false;
       for (const COptData& option : *entry.options) open = open || !found->second.contains(option.GetSlot());
       if (!open) check.unsatisfiable.push_back(Utf8(soup_->GetString(key)));
