@@ -19,7 +19,8 @@ struct FileCheck {
   std::string error;  ///< why it failed
   /// Pairs of defaults a constraint rules out together: "*Key Option / *Key Option".
   std::vector<std::string> conflicts;
-  /// Keys every option of which a constraint rules out against the other defaults.
+  /// Keys of two or more options every one of which a constraint rules out
+  /// against the other defaults.
   std::vector<std::string> unsatisfiable;
 };
 
