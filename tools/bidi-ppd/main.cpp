@@ -5,13 +5,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <thread>
-#include <vector>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "check_command.h"
 #include "command_words.h"
