@@ -24,6 +24,7 @@ DESTDIR=$work/root cmake --install "$build" --prefix "$prefix" >"$work/install.l
   || { cat "$work/install.log"; fail "cmake --install"; }
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 for file in bin/bidi-server bin/bidictl bin/bidi-ppd "$libdir/bidi/devices/libvxsim.so" \
+    "$libdir/bidi/devices/libvxipp.so" \
     include/vxdevice/vxdevice.h "$libdir/pkgconfig/vxdevice.pc" \
     "$libdir/cmake/vxdevice/vxdeviceConfig.cmake" share/man/man8/bidi-server.8 \
     share/man/man1/bidictl.1 share/man/man1/bidi-ppd.1 share/man/man3/vxdevice.3 \
