@@ -403,12 +403,17 @@ TEST_F(ProtocolTest, SilentConnectionsHoldingNoHandleAreClosed) {
   holder.Send(RequestBytes(2, kOpen, open_stub));
   ASSERT_EQ(holder.Next(), static_cast<int>(PduType::kResponse));
 
+  rpc::Client client(kIdleName, kTestSyntax);
+  std::optional<std::u16string> units;
+  ASSERT_EQ(Echo(client, u"a", 1, units), Status::kOk);
+
   EXPECT_EQ(bare.Next(), -1);
   // Several idle periods later the connection whose group holds a handle
-  // still serves.
+  // still serves, and a client whose connection was closed connects again.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ExpectUsable(holder, 3);
-  rpc::Client client(kIdleName, kTestSyntax);
+  EXPECT_EQ(Echo(client, u"b", 1, units), Status::kOk);
+  EXPECT_EQ(units, u"b");
   EXPECT_EQ(Shutdown(client), Status::kOk);
   EXPECT_EQ(idle.Wait(), 0);
 }
