@@ -18,12 +18,15 @@ Result<PresenceLock> PresenceLock::Open(std::string_view name) {
   return PresenceLock(std::move(*fd));
 }
 
-bool PresenceLock::Hold() { return LockFile(fd_.get(), LockKind::kShared, kProbeWait) == WaitResult::kAcquired; }
+bool PresenceLock::Hold() {
+  return LockFile(fd_.get(), LockKind::kShared, kProbeWait) == WaitResult::kAcquired;
+}
 
 void PresenceLock::Release() { UnlockFile(fd_.get()); }
 
 bool PresenceLock::Unheld() {
-  if (LockFile(fd_.get(), LockKind::kExclusive, Milliseconds(0)) != WaitResult::kAcquired) return false;
+  if (LockFile(fd_.get(), LockKind::kExclusive, Milliseconds(0)) != WaitResult::kAcquired)
+    return false;
   UnlockFile(fd_.get());
   return true;
 }

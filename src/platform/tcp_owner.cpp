@@ -53,7 +53,8 @@ Result<std::uint32_t> TcpSocketOwner(const sockaddr_in& local, const sockaddr_in
   const DiagRequest message = ExactRequest(local, remote);
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(netlink.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+  if (::sendto(netlink.get(), &message, sizeof message, 0,
+               reinterpret_cast<const sockaddr*>(&kernel),
                sizeof kernel) != static_cast<ssize_t>(sizeof message)) {
     return LastError();
   }

@@ -10,7 +10,8 @@ static std::string Unservable(const CBiDiShare& share, const AutoMutex& instance
   std::string problem = platform::RuntimeDirectoryProblem();
   if (!problem.empty()) return problem;
   if (!share.IsOpen()) return "the share block's files in the runtime directory are unusable";
-  if (!instance_mutex.IsShared()) return "the instance lock file in the runtime directory is unusable";
+  if (!instance_mutex.IsShared())
+    return "the instance lock file in the runtime directory is unusable";
   // With no server counted nobody else holds the presence lock, so failing
   // to take it means its file is unusable (a symlink, say).
   if (!holds_presence) return "the server presence lock file in the runtime directory is unusable";
