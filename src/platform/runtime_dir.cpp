@@ -23,7 +23,8 @@ static std::string Unfitness(const struct stat& st) {
   if (S_ISLNK(st.st_mode)) return "is a symlink";
   if (!S_ISDIR(st.st_mode)) return "is not a directory";
   if (st.st_uid != ::geteuid()) {
-    return "belongs to user " + std::to_string(st.st_uid) + ", not to " + std::to_string(::geteuid());
+    return "belongs to user " + std::to_string(st.st_uid) + ", not to " +
+           std::to_string(::geteuid());
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     char mode[8];

@@ -145,7 +145,8 @@ Result<std::uint32_t> PeerUid(int fd) {
   if (address.ss_family == AF_INET) {
     sockaddr_in peer{};
     socklen_t peer_length = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) return LastError();
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0)
+      return LastError();
     if (peer.sin_family != AF_INET) return Error::kUnsupported;
     sockaddr_in local{};
     std::memcpy(&local, &address, sizeof local);

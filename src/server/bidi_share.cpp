@@ -69,7 +69,9 @@ std::uint32_t CBiDiShare::Add(std::size_t word, int delta) {
 std::uint32_t CBiDiShare::IncrementServerCount() { return Add(kServerCountWord, +1); }
 std::uint32_t CBiDiShare::DecrementServerCount() { return Add(kServerCountWord, -1); }
 // The lock file of the clients that keep this library's server alive.
-static std::string ClientPresenceName(const std::string& native_name) { return native_name + ".clients"; }
+static std::string ClientPresenceName(const std::string& native_name) {
+  return native_name + ".clients";
+}
 
 std::uint32_t CBiDiShare::IncrementClientCount() {
   if (!block_) return 0;
@@ -88,7 +90,8 @@ std::uint32_t CBiDiShare::IncrementClientCount() {
 
 std::uint32_t CBiDiShare::DecrementClientCount() {
   const std::uint32_t count = Add(kClientCountWord, -1);
-  if (own_client_raises_ > 0 && --own_client_raises_ == 0 && client_presence_) client_presence_->Release();
+  if (own_client_raises_ > 0 && --own_client_raises_ == 0 && client_presence_)
+    client_presence_->Release();
   return count;
 }
 

@@ -26,7 +26,8 @@ int BiDiServerMain(int argc, char** argv) {
   CBiDiServer* server = GetServer(path.Result());
   // Another server of the library ends this one silently; anything else
   // that leaves nothing to serve is said.
-  if (!server->Refusal().empty()) std::fprintf(stderr, "bidi-server: %s\n", server->Refusal().c_str());
+  if (!server->Refusal().empty())
+    std::fprintf(stderr, "bidi-server: %s\n", server->Refusal().c_str());
   if (!server->HasLibrary() || server->EndpointName() == nullptr) return 0;
   StrUtil<char, char16_t> endpoint(CP_UTF8);
   if (endpoint.Convert(server->EndpointName()) == 0) return 0;

@@ -104,7 +104,8 @@ TEST_F(ClientRobustnessTest, KilledKeepAliveClientDoesNotPinTheServer) {
   options.pipe_stdout = true;
   auto keeper = platform::Process::Spawn(
       DOOMED_CLIENT_PATH,
-      {server_->library(), scratch_.dir() + "printer.ppd", "Printer.Example", "1", "keep"}, options);
+      {server_->library(), scratch_.dir() + "printer.ppd", "Printer.Example", "1", "keep"},
+      options);
   ASSERT_TRUE(keeper);
   ASSERT_EQ(keeper->ReadLine(), "open");
   keeper->Kill();

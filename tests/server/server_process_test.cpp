@@ -57,7 +57,8 @@ TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhyAndUsageErrorsTwo)
        "instance lock file"},
       {"PresenceLockIsASymlink", {sim}, std::string(kSimEndpoint) + ".server.lock", "",
        "presence lock file"},
-      {"RuntimeDirectoryOpenToOthers", {sim}, "", open_dir, "is open to group or others (mode 755)"},
+      {"RuntimeDirectoryOpenToOthers", {sim}, "", open_dir,
+       "is open to group or others (mode 755)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +71,8 @@ TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhyAndUsageErrorsTwo)
       if (name == "BIDI_RUNTIME_DIR" && !c.runtime_dir.empty()) value = c.runtime_dir;
     }
     environment.emplace_back("SERVER_STDERR", scratch_.dir() + "stderr");
-    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$SERVER_STDERR\"", BIDI_SERVER_PATH};
+    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$SERVER_STDERR\"",
+                                   BIDI_SERVER_PATH};
     shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
     platform::SpawnOptions options;
     options.environment = environment;

@@ -44,7 +44,8 @@ class BiDiCtlTest : public ::testing::Test {
 
   // Runs bidictl with \p arguments (and \p runtime_dir instead of the
   // scratch's when given); standard error goes through a file.
-  ToolRun Bidictl(const std::vector<std::string>& arguments, const std::string& runtime_dir = "") const {
+  ToolRun Bidictl(const std::vector<std::string>& arguments,
+                  const std::string& runtime_dir = "") const {
     const std::string err = scratch_.dir() + "stderr";
     std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$BIDICTL_STDERR\"", BIDICTL_PATH};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
@@ -287,7 +288,8 @@ TEST_F(BiDiCtlTest, UnusableRuntimeDirectoryHasItsOwnStatusAndSaysWhy) {
       ToolRun run = Bidictl(arguments, c.dir);
       EXPECT_EQ(run.exit_code, 5);
       ExpectOneErrorLine(run);
-      EXPECT_NE(run.err.find("runtime directory " + c.dir + " " + c.says), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("runtime directory " + c.dir + " " + c.says), std::string::npos)
+          << run.err;
     }
   }
 }
