@@ -34,10 +34,22 @@ Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
   Endpoint endpoint;
   if (Status status = ParseEndpoint(endpoint_text_, endpoint); status != Status::kOk)
     return status;
-  uint32_t assigned = group;
+  if (group != 0) {
+    Status status = ClientConnection::Open(endpoint, interface_, group, connection);
+    // Anything but "unknown group" (the server restarted) is the answer.
+    if (status != Status::kAccessDenied) return status;
+  }
+  // Groups are started one at a time, each thread looking again first, so
+  // that calls made at once all join the group the first of them started: a
+  // handle is known only in its own group.
+  std::lock_guard starting(start_mutex_);
+  uint32_t assigned;
+  {
+    std::lock_guard lock(mutex_);
+    assigned = group_ == group ? 0 : group_;
+  }
   Status status = ClientConnection::Open(endpoint, interface_, assigned, connection);
-  if (status == Status::kAccessDenied && group != 0) {
-    // The server no longer knows our group (it restarted): start a new one.
+  if (status == Status::kAccessDenied && assigned != 0) {
     assigned = 0;
     status = ClientConnection::Open(endpoint, interface_, assigned, connection);
   }

@@ -53,7 +53,8 @@ class Client {
 
   std::string endpoint_text_;
   SyntaxId interface_;
-  std::mutex mutex_;  // guards the members below
+  std::mutex start_mutex_;  // held while a connection starts a group
+  std::mutex mutex_;        // guards the members below
   uint32_t group_ = 0;
   std::vector<std::unique_ptr<ClientConnection>> idle_;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -181,6 +182,29 @@ TEST_F(RuntimeTest, StopListeningLetsRunningCallsFinish) {
   EXPECT_EQ(held, Status::kOk);
   EXPECT_EQ(server_->Wait(), 0);
   server_.reset();
+}
+
+TEST_F(RuntimeTest, FirstCallsMadeAtOnceJoinOneGroup) {
+  // Each thread's first call opens a connection of its own; all of them
+  // must join one group, or a handle would be unknown on another thread's
+  // connection, or run down with the last connection of its own group.
+  constexpr int kThreads = 16;
+  rpc::Client client(kName, kTestSyntax);
+  std::vector<rpc::ContextHandle> handles(kThreads);
+  std::vector<Status> opened(kThreads, Status::kOk);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      opened[i] = Open(client, u"at once", handles[i]);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_EQ(opened[i], Status::kOk);
+    EXPECT_EQ(Close(client, handles[i]), Status::kOk) << i;
+  }
 }
 
 TEST_F(RuntimeTest, ClientReconnectsAfterTheServerComesBack) {
