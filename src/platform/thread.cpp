@@ -1,7 +1,5 @@
 #include "platform/thread.h"
 
-#include <system_error>
-
 #include "platform/unix.h"
 
 namespace platform {
@@ -11,24 +9,27 @@ std::uint32_t CurrentThreadId() {
   return id;
 }
 
+void* Thread::Run(void* self) {
+  auto* thread = static_cast<Thread*>(self);
+  thread->exit_code_ = thread->body_();
+  thread->finished_.store(true, std::memory_order_release);
+  return nullptr;
+}
+
 Result<std::unique_ptr<Thread>> Thread::Start(Body body) {
-  std::unique_ptr<Thread> thread(new Thread());
-  Thread* self = thread.get();
-  try {
-    self->thread_ = std::thread([self, body = std::move(body)] {
-      self->exit_code_ = body();
-      self->finished_.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    // std::thread reports a refused clone only by throwing.
-    return Error::kNoMemory;
-  }
+  std::unique_ptr<Thread> thread(new Thread(std::move(body)));
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return Error::kNoMemory;
+  pthread_t handle;
+  int err = ::pthread_attr_setstacksize(&attributes, kThreadStackSize);
+  if (err == 0) err = ::pthread_create(&handle, &attributes, &Thread::Run, thread.get());
+  ::pthread_attr_destroy(&attributes);
+  if (err != 0) return Error::kNoMemory;
+  thread->handle_ = handle;
   return thread;
 }
 
-Thread::~Thread() {
-  if (thread_.joinable()) thread_.join();
-}
+Thread::~Thread() { Join(); }
 
 bool Thread::IsRunning() const { return !finished_.load(std::memory_order_acquire); }
 
@@ -38,7 +39,10 @@ std::optional<std::uint32_t> Thread::ExitCode() const {
 }
 
 std::uint32_t Thread::Join() {
-  if (thread_.joinable()) thread_.join();
+  if (handle_) {
+    ::pthread_join(*handle_, nullptr);
+    handle_.reset();
+  }
   return exit_code_;
 }
 

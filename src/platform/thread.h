@@ -9,15 +9,21 @@
 #define BIDI_PLATFORM_THREAD_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
+
+#include <pthread.h>
 
 #include "platform/result.h"
 
 namespace platform {
+
+/// Stack reserved for each Thread: every open connection keeps a worker until
+/// the sweep, so a thousand of them must not reserve gigabytes.
+inline constexpr std::size_t kThreadStackSize = 256 * 1024;
 
 /// A nonzero id of the calling thread, unique among the process's live
 /// threads (the kernel thread id).
@@ -27,7 +33,8 @@ class Thread {
  public:
   using Body = std::function<std::uint32_t()>;
 
-  /// Starts \p body on a new thread. kNoMemory when the system refuses.
+  /// Starts \p body on a new thread with a stack of kThreadStackSize.
+  /// kNoMemory when the system refuses.
   static Result<std::unique_ptr<Thread>> Start(Body body);
 
   Thread(const Thread&) = delete;
@@ -43,9 +50,11 @@ class Thread {
   std::uint32_t Join();
 
  private:
-  Thread() = default;
+  explicit Thread(Body body) : body_(std::move(body)) {}
+  static void* Run(void* self);
 
-  std::thread thread_;
+  Body body_;
+  std::optional<pthread_t> handle_;  // set while not joined
   std::atomic<bool> finished_{false};
   std::uint32_t exit_code_ = 0;  // written by the body before finished_ is set
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -183,6 +184,21 @@ TEST(Thread, ReportsRunningAndExitCode) {
   EXPECT_EQ((*thread)->Join(), 42u);
   EXPECT_FALSE((*thread)->IsRunning());
   EXPECT_EQ((*thread)->ExitCode(), std::optional<std::uint32_t>(42));
+}
+
+// A thousand open connections each keep a worker: their stacks must stay small.
+TEST(Thread, RunsOnTheSmallStack) {
+  Result<std::unique_ptr<Thread>> thread = Thread::Start([] {
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+      ::pthread_attr_getstacksize(&attributes, &size);
+      ::pthread_attr_destroy(&attributes);
+    }
+    return static_cast<std::uint32_t>(size);
+  });
+  ASSERT_TRUE(thread.ok());
+  EXPECT_EQ((*thread)->Join(), kThreadStackSize);
 }
 
 TEST(Thread, DestructorJoins) {
