@@ -4,7 +4,8 @@
 
 int16_t InternBlockString(void* sink, std::u16string_view text) {
   auto* target = static_cast<BlockStringSink*>(sink);
-  if (target == nullptr || target->soup == nullptr || text.empty()) return -1;
+  // Past the first overflow the load fails anyway: the soup grows no more.
+  if (target == nullptr || target->soup == nullptr || text.empty() || target->overflow) return -1;
   const int32_t slot = target->soup->Intern(text);
   if (slot < 0) return -1;
   if (static_cast<uint32_t>(slot) >= kMaxBlockSoupStrings) {

@@ -22,7 +22,8 @@ struct BlockStringSink {
 /// The id of \p text in the sink's soup, interning it: -1 for a null sink or
 /// soup, an empty text, a failed intern, or a slot of kMaxBlockSoupStrings
 /// or more (which also sets the sink's overflow flag, so the load that asked
-/// fails rather than storing a cut slot). A PPDParser::StringCallback.
+/// fails rather than storing a cut slot), and every text after that
+/// (interning nothing more). A PPDParser::StringCallback.
 int16_t InternBlockString(void* sink, std::u16string_view text);
 
 #endif  // BIDI_CONFIG_BLOCK_STRING_SINK_H

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "config/cfg_settings.h"
+#include "config/file_identity.h"
 #include "ppd/entry_block_writer.h"
 #include "ppd/ppd_settings.h"
 #include "store/property_table.h"
@@ -20,14 +21,17 @@ bool CfgSettings::ParseDocument(PPDParser::CPPDSettings& document) {
   return document.BuildEntries();
 }
 
-void CfgSettings::StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink) {
+bool CfgSettings::StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink) {
   for (uint32_t slot : kEntrySlotOrder) {
+    // The soup can no longer give 16-bit ids: stop before the next block.
+    if (sink.overflow) return false;
     const uint32_t list = kEntryListOfSlot[slot];
     const uint32_t size = PPDParser::WriteEntryBlock(document, list, InternBlockString, &sink, nullptr, 0);
     if (size == 0 || !blocks_.Alloc(slot, size)) continue;
     blocks_.SetSize(slot, PPDParser::WriteEntryBlock(document, list, InternBlockString, &sink,
                                                      blocks_.Get(slot).data(), size));
   }
+  return !sink.overflow;
 }
 
 void CfgSettings::StoreSoupBlock() {
@@ -41,8 +45,7 @@ bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
   if (language == nullptr || soup_.InternString(language) < 0) return false;
   BlockStringSink sink;
   sink.soup = &soup_;
-  StoreEntryBlocks(document, sink);
-  if (ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
+  if (!StoreEntryBlocks(document, sink) || ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
   if (!BuildConstraints(document, sink)) return false;
   // Every slot a block holds must fit its 16-bit field.
   if (sink.overflow || soup_.GetCount() > kMaxBlockSoupStrings) return false;
@@ -56,17 +59,22 @@ bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
 
 int CfgSettings::LoadFromPPD() {
   if (!IsValid()) return 0;
+  // Taken before parsing, so a PPD changed meanwhile is neither cached as
+  // current nor remembered as bad.
+  const std::optional<platform::FileIdentity> identity = GetFileIdentity(ppd_path_);
+  if (identity && identity == failed_ppd_) return 0;
   FreeBlock(kBlockSlotCount);
   built_ = false;
-  // Taken before parsing, so a PPD changed meanwhile is not cached as current.
   ppd_time_ = GetModificationTime(ppd_path_);
   if (seed_.GetCount() > 0) soup_.CopyFrom(&seed_);
   seed_.Clear();
   PPDParser::CPPDSettings document(ppd_plugin_);
   if (ParseDocument(document) && BuildBlocks(document)) {
     built_ = true;
+    skip_cache_ = false;
     return 1;
   }
+  failed_ppd_ = identity;
   // A failed load leaves nothing half-built behind.
   FreeBlock(kBlockSlotCount);
   soup_.Clear();

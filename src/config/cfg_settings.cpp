@@ -30,7 +30,7 @@ int CfgSettings::AllocBlock(uint32_t slot, uint32_t size) { return blocks_.Alloc
 int CfgSettings::LoadBlock(uint32_t slot) { return LoadBlocks(std::span(&slot, 1)) ? 1 : 0; }
 
 bool CfgSettings::LoadBlocks(std::span<const uint32_t> slots) {
-  if (!IsValid()) return false;
+  if (!IsValid() || skip_cache_) return false;
   const bool loaded = cache_.LoadBlocks(slots, blocks_);
   if (cache_.GetHeader()) {
     const CacheIdentity identity = cache_.GetHeader()->GetIdentity();

@@ -8,6 +8,7 @@
 #define BIDI_CONFIG_CFG_SETTINGS_H
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "config/block_string_sink.h"
 #include "config/cache_file.h"
 #include "config/constraint_edges.h"
+#include "platform/file.h"
 #include "store/key_forest.h"
 #include "store/kv_cache.h"
 #include "store/str_soup.h"
@@ -84,7 +86,7 @@ class CfgSettings {
   /// statement (missing, unreadable or empty), the document has no
   /// language, the builder gives no constraint block, or the soup would
   /// need more than 32768 slots; the soup is then emptied and some slots
-  /// may be absent.
+  /// may be absent. Once failed, it fails at once until the PPD changes.
   /// \return 1 on success
   int LoadFromPPD();
   /// Frees slot \p slot; a number above 12 frees all thirteen.
@@ -95,6 +97,10 @@ class CfgSettings {
   /// takes the code page, locale and language slot from its header.
   /// \return 1 on success
   int LoadBlock(uint32_t slot);
+  /// Makes the next load build the blocks from the PPD instead of reading
+  /// the cache file, which records the PPD's time in whole seconds only: for
+  /// a configuration that replaces one whose PPD changed.
+  void SkipCacheFile() { skip_cache_ = true; }
   /// Writes every present slot to the cache file (see CacheFile::Save).
   /// \return 1 on success
   int SaveCache();
@@ -122,7 +128,7 @@ class CfgSettings {
   bool FillSettings();
   bool ParseDocument(PPDParser::CPPDSettings& document);
   bool BuildBlocks(const PPDParser::CPPDSettings& document);
-  void StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
+  bool StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
   bool BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
   void StoreConstraintBlock(const ResolutionContext& context, const ConstraintEdges& resolved, uint32_t slot,
                             int32_t from_property, int32_t to_property);
@@ -149,6 +155,11 @@ class CfgSettings {
   bool soup_loaded_ = false;
   // True once the blocks were built from the PPD rather than read.
   bool built_ = false;
+  // The PPD as it was when parsing it last failed: unchanged, it fails at
+  // once instead of being parsed on every request.
+  std::optional<platform::FileIdentity> failed_ppd_;
+  // Set by SkipCacheFile until a load from the PPD succeeds.
+  bool skip_cache_ = false;
 };
 
 #endif  // BIDI_CONFIG_CFG_SETTINGS_H

@@ -12,6 +12,7 @@ CBiDiConnection::CBiDiConnection(DeviceHost& host, const char16_t* description_p
                                  const char16_t* device_address, const char16_t* vp_selector)
     : host_(host),
       description_path_(CopyOrEmpty(description_path)),
+      configuration_(HoldConfiguration(description_path_.c_str())),
       device_address_(CopyOrEmpty(device_address)),
       vp_selector_(CopyOrEmpty(vp_selector)) {
   AutoLock lock(lock_);

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "config/cfg_settings_manager.h"
 #include "connection/bidi_operation.h"
 #include "connection/device_host.h"
 #include "foundation/auto_mutex.h"
@@ -88,6 +89,9 @@ class CBiDiConnection {
   VXDeviceBlock* DeviceBlock() { return &device_block_; }
   const char16_t* DeviceAddress() const { return device_address_.c_str(); }
   const char16_t* DescriptionPath() const { return description_path_.c_str(); }
+  /// The configuration of the description, as it was when the connection
+  /// was made: the device cache names slots of its soup.
+  const CfgSettingsManager::Pin& Configuration() const { return configuration_; }
   const char16_t* VPSelector() const { return vp_selector_.c_str(); }
 
   /// Connects unless connected (see DeviceHost::ConnectPrinter); connects
@@ -172,6 +176,7 @@ class CBiDiConnection {
   // library never fills one device block twice at once.
   AutoMutex connect_lock_;
   const std::u16string description_path_;
+  const CfgSettingsManager::Pin configuration_;
   const std::u16string device_address_;
   const std::u16string vp_selector_;
   std::unique_ptr<platform::Thread> ppd_thread_;    // guarded by lock_; set once

@@ -58,7 +58,7 @@ static void ApplyRecord(const VXKeyVal& record, CBaseSoup* soup, KVCache& settin
 int ApplyDeviceList(CBiDiConnection& connection, KVCache* output, const VXObList* list,
                     std::span<const std::int32_t> properties) {
   OptionForest forest;
-  HeldConfiguration held(connection.DescriptionPath());
+  HeldConfiguration held(connection.Configuration());
   CfgSettings* configuration = held.get();
   CBaseSoup* soup = nullptr;
   KVCache* settings = nullptr;

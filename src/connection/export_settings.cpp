@@ -83,7 +83,7 @@ std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, 
   // The settings' slots name texts of the configuration's soup; it stays
   // locked while they are written. Configuration before connection lock, as
   // ApplyDeviceList takes them.
-  HeldConfiguration held(description_path_.c_str());
+  HeldConfiguration held(configuration_);
   CfgSettings* configuration = held.get();
   CBaseSoup* soup = configuration ? configuration->GetSoup() : nullptr;
   if (soup == nullptr) return nullptr;

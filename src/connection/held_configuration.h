@@ -1,6 +1,6 @@
-// HeldConfiguration: the configuration of a printer description, acquired
-// (and so locked for this thread) for the life of the object and released on
-// every path out, including an exception.
+// HeldConfiguration: a pinned configuration, acquired (and so locked for
+// this thread) for the life of the object and released on every path out,
+// including an exception.
 #ifndef BIDI_CONNECTION_HELD_CONFIGURATION_H
 #define BIDI_CONNECTION_HELD_CONFIGURATION_H
 
@@ -8,11 +8,10 @@
 
 class HeldConfiguration {
  public:
-  /// \param [in] ppd_path must outlive the object
-  explicit HeldConfiguration(const char16_t* ppd_path)
-      : ppd_path_(ppd_path), configuration_(AcquireConfiguration(ppd_path)) {}
+  /// \param [in] pin must outlive the object
+  explicit HeldConfiguration(const CfgSettingsManager::Pin& pin) : pin_(pin), configuration_(pin.Acquire()) {}
   ~HeldConfiguration() {
-    if (configuration_) ReleaseConfiguration(ppd_path_, configuration_);
+    if (configuration_) pin_.Release();
   }
   HeldConfiguration(const HeldConfiguration&) = delete;
   HeldConfiguration& operator=(const HeldConfiguration&) = delete;
@@ -21,7 +20,7 @@ class HeldConfiguration {
   CfgSettings* get() const { return configuration_; }
 
  private:
-  const char16_t* ppd_path_;
+  const CfgSettingsManager::Pin& pin_;
   CfgSettings* configuration_;
 };
 

@@ -75,4 +75,13 @@ Result<std::int64_t> ModificationTime(const std::string& path) {
   return static_cast<std::int64_t>(st.st_mtime);
 }
 
+Result<FileIdentity> IdentifyFile(const std::string& path) {
+  if (path.empty() || HasNul(path)) return Error::kInvalidArgument;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return LastError();
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 }  // namespace platform

@@ -60,6 +60,19 @@ class File {
 /// The modification time of \p path in seconds since 1970-01-01 UTC (stat).
 Result<std::int64_t> ModificationTime(const std::string& path);
 
+/// What tells one version of a file from another without reading it: a file
+/// replaced, rewritten or touched gets another identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;  ///< since 1970-01-01 UTC
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// The identity of the file \p path names (stat, links followed).
+Result<FileIdentity> IdentifyFile(const std::string& path);
+
 }  // namespace platform
 
 #endif  // BIDI_PLATFORM_FILE_H

@@ -2,8 +2,10 @@
 // initialisation, the connect rules, and the connection list.
 #include "server/bidi_server.h"
 
+#include <chrono>
 #include <utility>
 
+#include "config/cfg_settings_manager.h"
 #include "foundation/one_time.h"
 #include "platform/clock.h"
 
@@ -81,8 +83,12 @@ void CBiDiServer::SweepConnections() {
     local.swap(connections_);
   }
   std::erase_if(local, [](const auto& connection) { return connection->IsClosed(); });
-  AutoLock lock(server_lock_);
-  for (auto& connection : local) connections_.push_back(std::move(connection));
+  {
+    AutoLock lock(server_lock_);
+    for (auto& connection : local) connections_.push_back(std::move(connection));
+  }
+  if (CfgSettingsManager* manager = CfgSettingsManager::GetManager()->Instance())
+    manager->DropIdle(std::chrono::steady_clock::now());
 }
 
 bool CBiDiServer::IsIdle(std::uint32_t idle_ms) {

@@ -1,11 +1,17 @@
 // Configuration manager: one configuration per exact path, companion file
-// names, the path limit, and one user at a time per configuration.
+// names, the path limit, one user at a time per configuration, a new
+// configuration once the PPD changes, and idle ones dropped.
 #include "config/cfg_settings_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
+
+#include "temp_dir.h"
 
 TEST(CompanionPath, ReplacesTheExtensionAndKeepsTheRest) {
   EXPECT_EQ(CompanionPath(u"/drivers/X.PPD", kCacheExtension), u"/drivers/X.PBJ");
@@ -80,4 +86,106 @@ TEST(CfgSettingsManager, ProcessManagerUsesTheCompanionModule) {
   EXPECT_EQ(configuration->GetSoup(), nullptr) << "a missing PPD fails in the configuration";
   ReleaseConfiguration(u"/nowhere/Y.ppd", configuration);
   EXPECT_EQ(AcquireConfiguration(nullptr), nullptr);
+}
+
+static const char kPPD[] =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*LanguageVersion: English\n"
+    "*OpenUI *Duplex/Two-Sided: PickOne\n"
+    "*DefaultDuplex: None\n"
+    "*Duplex None/Off: \"\"\n"
+    "*Duplex DuplexTumble/Short Edge: \"\"\n"
+    "*CloseUI: *Duplex\n";
+static const char kCollate[] =
+    "*OpenUI *Collate: Boolean\n*DefaultCollate: True\n"
+    "*Collate True: \"\"\n*Collate False: \"\"\n*CloseUI: *Collate\n";
+
+static bool Knows(CfgSettings* configuration, const char16_t* keyword) {
+  CBaseSoup* soup = configuration != nullptr ? configuration->GetSoup() : nullptr;
+  return soup != nullptr && soup->Find(keyword) >= 0;
+}
+
+// Users that held a configuration keep it (their settings name its soup's
+// slots); new users get one built from the PPD as it is now.
+TEST(CfgSettingsManager, NewUsersGetANewConfigurationOnceThePPDChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    bool replaced;
+    bool new_knows_collate;
+  };
+  const auto with_collate = [](const TempDir& dir) { dir.Write("X.ppd", std::string(kPPD) + kCollate); };
+  const Case cases[] = {
+      {"unchanged", [](const TempDir&) {}, false, false},
+      {"rewritten in place", with_collate, true, true},
+      {"replaced by a rename",
+       [&](const TempDir& dir) {
+         with_collate(dir);
+         std::filesystem::copy_file(dir.Path("X.ppd"), dir.Path("new.ppd"));
+         std::filesystem::rename(dir.Path("new.ppd"), dir.Path("X.ppd"));
+       },
+       true, true},
+      {"touched",
+       [](const TempDir& dir) {
+         const auto path = dir.Path("X.ppd");
+         std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+       },
+       true, false},
+      {"deleted", [](const TempDir& dir) { std::filesystem::remove(dir.Path("X.ppd")); }, true, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("X.ppd", kPPD);
+    const std::u16string path = dir.WidePath("X.ppd");
+    CfgSettingsManager manager;
+    const CfgSettingsManager::Pin old_pin = manager.Hold(path.c_str(), nullptr, nullptr);
+    CfgSettings* old_configuration = old_pin.Acquire();
+    ASSERT_TRUE(Knows(old_configuration, u"*Duplex")) << c.what;
+    old_pin.Release();
+
+    c.change(dir);
+    const CfgSettingsManager::Pin new_pin = manager.Hold(path.c_str(), nullptr, nullptr);
+    CfgSettings* new_configuration = new_pin.Acquire();
+    EXPECT_EQ(new_configuration != old_configuration, c.replaced) << c.what;
+    EXPECT_EQ(Knows(new_configuration, u"*Collate"), c.new_knows_collate) << c.what;
+    new_pin.Release();
+    EXPECT_EQ(manager.GetCount(), 1u) << c.what << ": the old one is kept only by its pin";
+
+    EXPECT_EQ(old_pin.Acquire(), old_configuration) << c.what;
+    EXPECT_TRUE(Knows(old_configuration, u"*Duplex")) << c.what;
+    EXPECT_FALSE(Knows(old_configuration, u"*Collate")) << c.what;
+    old_pin.Release();
+  }
+}
+
+// A configuration goes once nobody held it for the lifetime; one pinned or
+// acquired stays however old.
+TEST(CfgSettingsManager, DropsOnlyConfigurationsNobodyHeldForTheLifetime) {
+  using std::chrono::seconds;
+  CfgSettingsManager manager;
+  CfgSettingsManager::Pin pinned = manager.Hold(u"/p/pinned.ppd", nullptr, nullptr);
+  CfgSettings* acquired = manager.Acquire(u"/p/acquired.ppd", nullptr, nullptr);
+  ASSERT_NE(acquired, nullptr);
+  CfgSettings* released = manager.Acquire(u"/p/released.ppd", nullptr, nullptr);
+  manager.Release(u"/p/released.ppd", released);
+  (void)manager.Hold(u"/p/unpinned.ppd", nullptr, nullptr);
+  const auto now = std::chrono::steady_clock::now();
+
+  manager.DropIdle(now + kIdleConfigurationLifetime - seconds(10));
+  EXPECT_EQ(manager.GetCount(), 4u) << "all used within the lifetime";
+  manager.DropIdle(now + kIdleConfigurationLifetime + seconds(10));
+  EXPECT_EQ(manager.GetCount(), 2u) << "the pinned and the acquired stay";
+
+  manager.Release(u"/p/acquired.ppd", acquired);
+  pinned = {};
+  const auto unpinned_at = std::chrono::steady_clock::now();
+  manager.DropIdle(unpinned_at + kIdleConfigurationLifetime - seconds(10));
+  EXPECT_EQ(manager.GetCount(), 2u) << "the lifetime counts from the last hold";
+  manager.DropIdle(unpinned_at + kIdleConfigurationLifetime + seconds(10));
+  EXPECT_EQ(manager.GetCount(), 0u);
+
+  CfgSettings* again = manager.Acquire(u"/p/pinned.ppd", nullptr, nullptr);
+  ASSERT_NE(again, nullptr) << "a dropped configuration is built again";
+  EXPECT_EQ(again->GetPPDPath(), u"/p/pinned.ppd");
+  manager.Release(u"/p/pinned.ppd", again);
 }

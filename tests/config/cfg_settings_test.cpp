@@ -175,6 +175,26 @@ TEST_F(CfgSettingsTest, InvalidOrMissingInputsFail) {
   EXPECT_NE(missing->GetSettings(), nullptr) << "a later call tries again";
 }
 
+// A PPD that does not parse is parsed again only once it changed: bad and
+// good texts of one size, written in place with the time put back, look the
+// same.
+TEST_F(CfgSettingsTest, AFailedLoadIsRememberedUntilThePPDChanges) {
+  const std::string bad_line = "*Font F: \"(1)\" Standard ROM\n";
+  const std::string good_line = "*%" + std::string(bad_line.size() - 3, 'x') + "\n";
+  const std::filesystem::path ppd = dir_.Write("X.ppd", kHead + bad_line);
+  std::unique_ptr<CfgSettings> configuration = Make();
+  EXPECT_EQ(configuration->GetSettings(), nullptr);
+  const auto bad_time = std::filesystem::last_write_time(ppd);
+
+  dir_.Write("X.ppd", kHead + good_line);
+  std::filesystem::last_write_time(ppd, bad_time);
+  EXPECT_EQ(configuration->GetSettings(), nullptr) << "same file as far as its status tells";
+  EXPECT_EQ(configuration->LoadFromPPD(), 0);
+
+  std::filesystem::last_write_time(ppd, bad_time + std::chrono::seconds(1));
+  EXPECT_NE(configuration->GetSettings(), nullptr) << "a changed file is parsed again";
+}
+
 TEST_F(CfgSettingsTest, ApplyKeyBlockReadsOnlyEntryBlocks) {
   dir_.Write("X.ppd", kHead);
   std::unique_ptr<CfgSettings> configuration = Make();
