@@ -58,9 +58,16 @@ HeldServer::HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_por
 }
 
 HeldServer::~HeldServer() {
-  if (!reader_.joinable()) return;
+  if (!reader_.joinable()) return;  // stopped or killed
   process_->Kill();
   reader_.join();
+}
+
+void HeldServer::Kill() {
+  process_->Kill();
+  (void)process_->Wait();
+  reader_.join();
+  share_->DecrementClientCount();  // a server started next raises its own
 }
 
 bool HeldServer::AllDisconnected() const {

@@ -44,6 +44,9 @@ class HeldServer {
   HeldServer& operator=(const HeldServer&) = delete;
 
   bool serving() const { return serving_; }
+  int pid() const { return process_->id(); }
+  /// SIGKILLs the server, waits for it and lowers the client count held for it.
+  void Kill();
   const std::string& library() const { return library_; }
   /// Shutdown lines read so far.
   int Shutdowns() const { return shutdowns_; }
