@@ -81,8 +81,18 @@ function(bidi_test name)
 endfunction()
 
 # bidi_fuzz(NAME SOURCES src... [DEPS lib...])
+# With BIDI_FUZZ a libFuzzer target; otherwise NAME_replay, a test that runs
+# fuzz/regressions/NAME and fuzz/seeds/NAME once through the target.
 function(bidi_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT BIDI_FUZZ)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE bidi_options ${ARG_DEPS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay
+             ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+    set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 120)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE bidi_options ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)

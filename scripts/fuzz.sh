@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
-# 60) from its seed folder fuzz/seeds/<target>, if there is one.
+# 60) from its seed folder fuzz/seeds/<target> and with its dictionary
+# fuzz/dictionaries/<target>.dict, where there are. An input that crashes or
+# hangs a target goes to fuzz/regressions/<target>/, which the ordinary test
+# build replays.
 # Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,10 +18,11 @@ CC=clang CXX=clang++ bidi_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DB
 for exe in $(find build/fuzz/fuzz -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
   name=$(basename "$exe")
   work=$(mktemp -d)
-  seeds=()
+  seeds=() options=()
   [[ -d fuzz/seeds/$name ]] && seeds=(fuzz/seeds/$name)
+  [[ -f fuzz/dictionaries/$name.dict ]] && options=(-dict="fuzz/dictionaries/$name.dict")
   echo "-- $name (${seconds}s)"
   "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
-    "$work" "${seeds[@]}" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
+    "${options[@]}" "$work" "${seeds[@]}" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build: all unit, e2e and
-#      sample-corpus tests;
+#      sample-corpus tests and the fuzz inputs replayed, then the 60 s soak;
 #   2. ThreadSanitizer build: the tests labelled "tsan";
 #   3. optimised build: the tests labelled "corpus" (every real PPD), and
 #      the benchmarks are compiled;
@@ -19,7 +19,9 @@ ctest_args=(--output-on-failure -j "$(nproc)")
 
 echo "== asan+ubsan build"
 bidi_build build/asan -DCMAKE_BUILD_TYPE=Debug -DBIDI_SANITIZE=address
-ctest --test-dir build/asan "${ctest_args[@]}" -LE corpus
+ctest --test-dir build/asan "${ctest_args[@]}" -LE 'corpus|soak'
+# The soak test alone, so that it does not stretch the parallel run.
+ctest --test-dir build/asan --output-on-failure -L soak
 
 echo "== tsan build"
 bidi_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIDI_SANITIZE=thread -- bidi_tsan_tests
