@@ -126,12 +126,15 @@ void CfgSettingsManager::DropIdle(std::chrono::steady_clock::time_point now) {
   QueueLockScope scope(map_lock_);
   // Only the map refers to an entry of use count 1, and new references are
   // made under the map lock: nobody can take it meanwhile.
-  std::erase_if(configurations_, [&](auto& item) {
-    auto& [path, entry] = item;
-    if (entry.use_count() != 1 || entry->last_held.load(std::memory_order_relaxed) > latest) return false;
+  for (auto item = configurations_.begin(); item != configurations_.end();) {
+    std::shared_ptr<Entry>& entry = item->second;
+    if (entry.use_count() != 1 || entry->last_held.load(std::memory_order_relaxed) > latest) {
+      ++item;
+      continue;
+    }
     dropped.push_back(std::move(entry));
-    return true;
-  });
+    item = configurations_.erase(item);
+  }
 }
 
 std::size_t CfgSettingsManager::GetCount() {

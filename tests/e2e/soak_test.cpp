@@ -2,7 +2,8 @@
 // closing, client processes SIGKILLed in the middle of a call, and the server
 // itself SIGKILLed once and started again. No call fails except those the
 // kills cut; afterwards the server's threads and descriptors are back where
-// they were after warm-up and its resident memory within 10 % of it.
+// they were after warm-up and its resident memory (outside a sanitizer's
+// shadow) within 10 % of it.
 // Runs 60 s; `e2e_soak_test --seconds=N` runs longer.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -37,14 +38,33 @@ struct Usage {
   long rss_kib = -1;
 };
 
+// AddressSanitizer's shadow memory on x86-64: it keeps the pages it touched
+// for stacks of threads long gone, which is not memory of the server's own.
+constexpr unsigned long long kShadowBegin = 0x7fff8000ULL, kShadowEnd = 0x10007fff8000ULL;
+
+// Resident KiB of the mappings of \p pid outside the sanitizer's shadow.
+long ResidentKib(const std::string& proc) {
+  std::ifstream smaps(proc + "/smaps");
+  long total = 0;
+  bool shadow = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long long begin = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &begin, &end) == 2 && line.find(' ') > line.find('-')) {
+      shadow = begin >= kShadowBegin && end <= kShadowEnd;
+    } else if (line.rfind("Rss:", 0) == 0 && !shadow) {
+      total += std::atol(line.c_str() + 4);
+    }
+  }
+  return total;
+}
+
 Usage UsageOf(int pid) {
   Usage usage;
   const std::string proc = "/proc/" + std::to_string(pid);
   std::ifstream status(proc + "/status");
-  for (std::string line; std::getline(status, line);) {
+  for (std::string line; std::getline(status, line);)
     if (line.rfind("Threads:", 0) == 0) usage.threads = std::atol(line.c_str() + 8);
-    if (line.rfind("VmRSS:", 0) == 0) usage.rss_kib = std::atol(line.c_str() + 6);
-  }
+  usage.rss_kib = ResidentKib(proc);
   if (DIR* dir = opendir((proc + "/fd").c_str())) {
     usage.fds = 0;
     while (const dirent* entry = readdir(dir))
@@ -65,6 +85,8 @@ class SoakTest : public ::testing::Test {
   }
 
   void StartServer() {
+    // Devices a killed server left connected stay so in the call log.
+    left_connected_ = scratch_.CallsOf("VXServerConnect") - scratch_.CallsOf("VXServerDisconnect");
     server_.emplace(scratch_);
     ASSERT_TRUE(server_->serving());
     ++generation_;
@@ -141,7 +163,9 @@ class SoakTest : public ::testing::Test {
 
   // The server's usage once every connection is closed and swept.
   Usage Settled() {
-    EXPECT_TRUE(server_->AllDisconnected());
+    EXPECT_TRUE(WaitFor([this] {
+      return scratch_.CallsOf("VXServerConnect") - scratch_.CallsOf("VXServerDisconnect") == left_connected_;
+    }));
     std::this_thread::sleep_for(milliseconds(500));
     return UsageOf(server_->pid());
   }
@@ -150,6 +174,7 @@ class SoakTest : public ::testing::Test {
   std::string ppd_;
   std::string server_library_;
   std::optional<HeldServer> server_;
+  int left_connected_ = 0;
   std::atomic<int> generation_{0};
   std::atomic<bool> restarting_{false};
   std::atomic<bool> stop_{false};
@@ -187,6 +212,10 @@ TEST_F(SoakTest, ChurnWithKilledClientsAndOneKilledServer) {
 }  // namespace e2e
 
 int main(int argc, char** argv) {
+  // A sanitizer's quarantine of freed memory would fill during the run and
+  // read as growth: the servers started by the test inherit a small one.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=16").c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];

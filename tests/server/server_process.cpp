@@ -53,7 +53,8 @@ std::string ServerScratch::CopyFixture(const std::string& fixture, const std::st
 std::string ServerScratch::CopySim(const std::string& relative) const {
   std::filesystem::path path = dir_ + relative;
   std::filesystem::create_directories(path.parent_path());
-  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, path);
+  // A server started again after a killed one copies over the first copy.
+  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, path, std::filesystem::copy_options::overwrite_existing);
   return path.string();
 }
 
