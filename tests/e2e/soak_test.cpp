@@ -212,10 +212,14 @@ TEST_F(SoakTest, ChurnWithKilledClientsAndOneKilledServer) {
 }  // namespace e2e
 
 int main(int argc, char** argv) {
-  // A sanitizer's quarantine of freed memory would fill during the run and
-  // read as growth: the servers started by the test inherit a small one.
+  // A sanitizer's quarantine and free lists would keep freed memory and read
+  // as growth: the servers started by the test keep a small quarantine and
+  // give free pages back soon.
   const char* options = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=16").c_str(), 1);
+  setenv("ASAN_OPTIONS",
+         (std::string(options ? options : "") + ":quarantine_size_mb=16:allocator_release_to_os_interval_ms=100")
+             .c_str(),
+         1);
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
