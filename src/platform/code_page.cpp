@@ -18,6 +18,14 @@ namespace {
 
 enum class Direction { kToWide, kToNarrow };
 
+// What is written for a unit iconv cannot convert.
+struct Substitute {
+  std::array<char, 3> bytes;
+  std::size_t size;   ///< bytes used
+  std::size_t skip;   ///< source bytes it stands for
+  bool replaced;      ///< a replacement, not a mapping of the code page
+};
+
 struct CachedConverter {
   std::uint32_t code_page;
   Direction direction;
@@ -68,9 +76,37 @@ bool IsSupportedCodePage(std::uint32_t code_page) {
   return code_page == kThreadAnsiCodePage || IconvName(code_page) != nullptr;
 }
 
+static std::uint32_t Resolved(std::uint32_t code_page) {
+  return code_page == kThreadAnsiCodePage ? ThreadAnsiCodePage() : code_page;
+}
+
+// The bytes a single-byte code page leaves undefined (iconv refuses them).
+// The original host maps each to the C1 control of the same number and
+// back, so text holding them survives a round trip.
+static bool IsUndefinedByte(std::uint32_t code_page, char16_t unit) {
+  std::string_view undefined;
+  switch (code_page) {
+    case 1250:
+      undefined = "\x81\x83\x88\x90\x98";
+      break;
+    case 1251:
+      undefined = "\x98";
+      break;
+    case 1252:
+      undefined = "\x81\x8D\x8F\x90\x9D";
+      break;
+    case 1254:
+      undefined = "\x81\x8D\x8E\x8F\x90\x9D\x9E";
+      break;
+    default:
+      return false;
+  }
+  return unit <= 0xFF && undefined.find(static_cast<char>(unit)) != std::string_view::npos;
+}
+
 // iconv_t keeps conversion state, so each thread gets its own converters.
 static Result<iconv_t> Converter(std::uint32_t code_page, Direction direction) {
-  if (code_page == kThreadAnsiCodePage) code_page = ThreadAnsiCodePage();
+  code_page = Resolved(code_page);
   const char* name = IconvName(code_page);
   if (name == nullptr) return Error::kUnsupported;
   thread_local std::vector<CachedConverter> cache;
@@ -88,12 +124,11 @@ static Result<iconv_t> Converter(std::uint32_t code_page, Direction direction) {
 }
 
 // Runs iconv over all of \p in. At an invalid or truncated sequence it appends
-// \p replacement, skips \p skip(position) bytes and goes on, so one bad unit
-// never costs the rest of the text.
-template <class Skip>
-static Status ConvertAll(iconv_t cd, std::string_view in, std::size_t unit, Skip skip,
-                         std::string_view replacement, std::string& out,
-                         ConversionReport* report) {
+// what \p substitute(position) gives, skips the bytes it stands for and goes
+// on, so one bad unit never costs the rest of the text.
+template <class MakeSubstitute>
+static Status ConvertAll(iconv_t cd, std::string_view in, std::size_t unit, MakeSubstitute substitute,
+                         std::string& out, ConversionReport* report) {
   ConversionReport local;
   std::array<char, 1024> chunk;
   char* in_ptr = const_cast<char*>(in.data());  // iconv's signature only; never written
@@ -107,9 +142,10 @@ static Status ConvertAll(iconv_t cd, std::string_view in, std::size_t unit, Skip
     if (rc != static_cast<std::size_t>(-1) || err == E2BIG) continue;
     if (err != EILSEQ && err != EINVAL) return ErrorFromErrno(err);
     std::size_t offset = in.size() - in_left;
-    if (local.replaced++ == 0) local.first_bad = offset / unit;
-    out.append(replacement);
-    std::size_t step = std::min(skip(offset), in_left);
+    const Substitute made = substitute(offset);
+    if (made.replaced && local.replaced++ == 0) local.first_bad = offset / unit;
+    out.append(made.bytes.data(), made.size);
+    std::size_t step = std::min(made.skip, in_left);
     in_ptr += step;
     in_left -= step;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -122,11 +158,14 @@ Result<std::u16string> NarrowToWide(std::uint32_t code_page, std::string_view by
                                     ConversionReport* report) {
   Result<iconv_t> cd = Converter(code_page, Direction::kToWide);
   if (!cd) return cd.error();
-  static constexpr char kReplacement[] = {'\xFD', '\xFF'};  // U+FFFD, little-endian
+  auto substitute = [bytes, code_page = Resolved(code_page)](std::size_t offset) {
+    const auto byte = static_cast<unsigned char>(bytes[offset]);
+    if (IsUndefinedByte(code_page, byte)) return Substitute{{static_cast<char>(byte), '\0'}, 2, 1, false};
+    return Substitute{{'\xFD', '\xFF'}, 2, 1, true};  // U+FFFD, little-endian
+  };
   std::string utf16;
   utf16.reserve(bytes.size() * 2);
-  Status status = ConvertAll(*cd, bytes, 1, [](std::size_t) { return std::size_t{1}; },
-                             std::string_view(kReplacement, 2), utf16, report);
+  Status status = ConvertAll(*cd, bytes, 1, substitute, utf16, report);
   if (!status) return status.error();
   std::u16string text(utf16.size() / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -149,16 +188,17 @@ Result<std::string> WideToNarrow(std::uint32_t code_page, std::u16string_view te
     utf16[2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
   // One replacement per character: a valid surrogate pair is skipped whole.
-  auto skip = [text](std::size_t byte_offset) {
+  auto substitute = [text, code_page = Resolved(code_page)](std::size_t byte_offset) {
     std::size_t i = byte_offset / 2;
+    if (IsUndefinedByte(code_page, text[i])) return Substitute{{static_cast<char>(text[i])}, 1, 2, false};
     bool pair = i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
-    return std::size_t{pair ? 4u : 2u};
+    std::size_t skip = pair ? 4u : 2u;
+    if (code_page == kUtf8CodePage) return Substitute{{'\xEF', '\xBF', '\xBD'}, 3, skip, true};
+    return Substitute{{'?'}, 1, skip, true};
   };
-  bool utf8 = code_page == kUtf8CodePage ||
-              (code_page == kThreadAnsiCodePage && ThreadAnsiCodePage() == kUtf8CodePage);
   std::string out;
   out.reserve(text.size());
-  Status status = ConvertAll(*cd, utf16, 2, skip, utf8 ? "\xEF\xBF\xBD" : "?", out, report);
+  Status status = ConvertAll(*cd, utf16, 2, substitute, out, report);
   if (!status) return status.error();
   return out;
 }

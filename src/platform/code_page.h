@@ -5,7 +5,9 @@
 // bytes that are invalid in the code page become U+FFFD, characters the code
 // page cannot hold become "?" (U+FFFD's bytes EF BF BD when the target is
 // UTF-8, as the original host does), and one bad unit never loses the rest of
-// the text. Deliberately left out: best-fit mappings, the default-char
+// the text. The few bytes a single-byte code page leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90 and 0x9D in 1252) map to the C1 control of the same number
+// and back, as on the original host. Deliberately left out: best-fit mappings, the default-char
 // arguments, MB_ERR_INVALID_CHARS-style strict mode and every code page not
 // listed below. Safe on any thread: converters are cached per thread.
 #ifndef BIDI_PLATFORM_CODE_PAGE_H

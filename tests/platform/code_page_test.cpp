@@ -54,7 +54,6 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
       {65001, "A\xFF" "B", u"A\uFFFD" "B", 1},
       {65001, "A\xE4\xB8", u"A\uFFFD\uFFFD", 1},         // truncated sequence at the end
       {65001, "\xED\xA0\x80z", u"\uFFFD\uFFFD\uFFFDz", 0},  // encoded surrogate
-      {1252, "x\x81y", u"x\uFFFDy", 1},                    // undefined in 1252
       {932, "ab\x81", u"ab\uFFFD", 2},                     // lone lead byte at the end
       {936, "\xD6\xD0\xD6", u"\u4E2D\uFFFD", 2},
       {950, "\xA4", u"\uFFFD", 0},
@@ -67,6 +66,27 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(*wide, c.expected);
     EXPECT_GT(report.replaced, 0u);
     EXPECT_EQ(report.first_bad, c.first_bad);
+  }
+}
+
+// Bytes a single-byte code page leaves undefined stand for the C1 control of
+// the same number, both ways; every high byte survives a round trip.
+TEST(CodePage, SingleBytePagesRoundTripEveryHighByte) {
+  EXPECT_EQ(*NarrowToWide(1252, "x\x81y\x8D\x8F\x90\x9D"), u"x\u0081y\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(*WideToNarrow(1252, u"x\u0081y\u008D\u008F\u0090\u009D"), "x\x81y\x8D\x8F\x90\x9D");
+  std::string high;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
+  for (std::uint32_t code_page : {1250u, 1251u, 1252u, 1254u}) {
+    SCOPED_TRACE(code_page);
+    ConversionReport report;
+    Result<std::u16string> wide = NarrowToWide(code_page, high, &report);
+    ASSERT_TRUE(wide.ok());
+    EXPECT_EQ(report.replaced, 0u);
+    EXPECT_EQ(std::u16string_view(*wide).find(u'\uFFFD'), std::u16string_view::npos);
+    Result<std::string> narrow = WideToNarrow(code_page, *wide, &report);
+    ASSERT_TRUE(narrow.ok());
+    EXPECT_EQ(report.replaced, 0u);
+    EXPECT_EQ(*narrow, high);
   }
 }
 

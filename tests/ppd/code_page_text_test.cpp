@@ -62,7 +62,7 @@ TEST(DecodeBytes, FindsAHighByteAtEveryPosition) {
 }
 
 TEST(DecodeBytes, SingleBytePagesMapTheHighHalf) {
-  EXPECT_EQ(Decode(1252, "\x80\x81\xE9"), u"\u20AC\uFFFD\u00E9");  // 0x81 has no character
+  EXPECT_EQ(Decode(1252, "\x80\x81\xE9"), u"\u20AC\u0081\u00E9");  // 0x81 is undefined: its C1 control
   EXPECT_EQ(Decode(1251, "\xC0\xFF"), u"\u0410\u044F");
   EXPECT_EQ(Decode(1250, "\x8A"), u"\u0160");
   EXPECT_EQ(Decode(999, "\xE9"), u"");  // unsupported code page
