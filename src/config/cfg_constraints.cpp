@@ -1,5 +1,6 @@
 // A configuration's constraint blocks: the PPD builder's constraint rows
 // read and resolved, then stored twice with one key renamed.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -26,15 +27,21 @@ bool CfgSettings::BuildConstraints(const PPDParser::CPPDSettings& document, Bloc
 
 void CfgSettings::StoreConstraintBlock(const ResolutionContext& context, const ConstraintEdges& resolved,
                                        uint32_t slot, int32_t from_property, int32_t to_property) {
-  // Only a key the soup holds is renamed; its new name is added when needed.
+  // Both names are added to the soup when absent, the renamed one first:
+  // the soup written to the cache file holds them as every other
+  // component's does.
+  const SoupSlotID from = soup_.GetPropertySlot(from_property, true);
+  const SoupSlotID to = soup_.GetPropertySlot(to_property, true);
   std::map<SoupSlotID, SoupSlotID> key_map;
-  const SoupSlotID from = soup_.GetPropertySlot(from_property, false);
-  if (from >= 0) key_map[from] = soup_.GetPropertySlot(to_property, true);
-  // Resolution keeps only options that exist, so without a rename the
-  // resolved edges are stored as they are.
+  if (from >= 0) key_map[from] = to;
+  // Resolution keeps only options that exist, so when no edge names the
+  // renamed key the resolved edges are stored as they are.
+  const auto names_from = [from](const ConstraintEdge& edge) {
+    return edge.from.first == from || edge.to.first == from;
+  };
   const ConstraintEdges* stored = &resolved;
   ConstraintEdges renamed;
-  if (!key_map.empty()) {
+  if (!key_map.empty() && std::any_of(resolved.begin(), resolved.end(), names_from)) {
     renamed = RenameKeys(context, resolved, key_map);
     stored = &renamed;
   }

@@ -75,10 +75,12 @@ int64_t OptionSlots::Ordinal(const SlotPair& pair) const {
 
 ResolutionContext::ResolutionContext(CBaseSoup* soup_in, const KVCache* settings_in, const OptionForest* forest)
     : soup(soup_in), settings(settings_in), options(forest) {
+  // Created when absent, in this order: the soup written to the cache file
+  // holds these texts as every other component's does.
   if (soup != nullptr) {
-    false_slot = soup->GetPropertySlot(VX_PROP_FALSE, false);
-    none_slot = soup->GetPropertySlot(VX_PROP_NONE, false);
-    off_slot = soup->GetPropertySlot(VX_PROP_OFF, false);
+    false_slot = soup->GetPropertySlot(VX_PROP_FALSE, true);
+    none_slot = soup->GetPropertySlot(VX_PROP_NONE, true);
+    off_slot = soup->GetPropertySlot(VX_PROP_OFF, true);
   }
 }
 

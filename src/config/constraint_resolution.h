@@ -52,8 +52,8 @@ class OptionSlots {
 
 /// What every step reads: the configuration's soup, its default settings
 /// and its key/option forest (all borrowed, the forest unchanged while the
-/// context lives), and the slots of "False", "None" and "Off" (-1 when
-/// absent).
+/// context lives), and the slots of "False", "None" and "Off", added to the
+/// soup when absent (-1 without a soup).
 struct ResolutionContext {
   ResolutionContext(CBaseSoup* soup, const KVCache* settings, const OptionForest* forest);
   CBaseSoup* soup = nullptr;

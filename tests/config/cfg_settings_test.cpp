@@ -13,6 +13,7 @@
 #include "config/constraint_list.h"
 #include "ppd/file_io_plugin.h"
 #include "store/little_endian.h"
+#include "store/str_soup.h"
 #include "temp_dir.h"
 
 static const char kHead[] =
@@ -260,4 +261,28 @@ TEST_F(CfgSettingsTest, PrintSizeIsStoredAsPageSizeInSlot11) {
             (std::vector<std::string>{"*PageSize A4 -> *Duplex None"}));
   EXPECT_EQ(Constraints(*configuration, kPrintSizeConstraintSlot),
             (std::vector<std::string>{"*VXPrintSize A4 -> *Duplex None"}));
+}
+
+// Resolution and the two stored constraint blocks name "False", "None",
+// "Off", "*VXPrintSize" and "*PageSize"; a PPD without them still gets them
+// in its cache file's soup, in that order, as every other component writes.
+TEST_F(CfgSettingsTest, TheCachedSoupHoldsTheTextsResolutionNames) {
+  dir_.Write("X.ppd",
+             "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n"
+             "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Auto\n"
+             "*InputSlot Auto: \"\"\n*InputSlot Envelope: \"\"\n*CloseUI: *InputSlot\n");
+  std::unique_ptr<CfgSettings> configuration = Make();
+  ASSERT_NE(configuration->GetSettings(), nullptr);
+  const std::span<const uint8_t> blob = configuration->GetBlock(kSoupSlot);
+  CStrSoupTmplt<LessSensitive> cached;
+  ASSERT_EQ(cached.Deserialize(blob.data(), static_cast<uint32_t>(blob.size())), 1);
+  const std::vector<std::string> expected = {"False", "None", "Off", "*VXPrintSize", "*PageSize"};
+  const uint32_t count = cached.GetCount();
+  ASSERT_GE(count, expected.size());
+  std::vector<std::string> last;
+  for (uint32_t slot = count - static_cast<uint32_t>(expected.size()); slot < count; ++slot) {
+    const std::u16string_view text = cached.GetString(static_cast<int32_t>(slot));
+    last.emplace_back(text.begin(), text.end());
+  }
+  EXPECT_EQ(last, expected);
 }
