@@ -5,6 +5,7 @@
 
 #include "config/file_identity.h"
 #include "foundation/replace_extension.h"
+#include "platform/path.h"
 #include "ppd/file_io_plugin.h"
 #include "ppd/res_io_plugin.h"
 
@@ -73,7 +74,8 @@ Syncher<CfgSettingsManager>* CfgSettingsManager::GetManager() { return Syncher<C
 CfgSettingsManager::Pin CfgSettingsManager::Hold(const char16_t* ppd_path, const char16_t* module_path,
                                                  const char16_t* resource_name) {
   if (ppd_path == nullptr) return {};
-  std::u16string path(ppd_path);
+  // Two spellings of one path share one configuration and so one cache file.
+  std::u16string path = platform::LexicalPath(ppd_path);
   if (path.size() >= kMaxPpdPath) return {};
   if (module_path == nullptr || resource_name == nullptr) module_path = resource_name = nullptr;
   // Read before the map lock: a slow file system must not stall other paths.
@@ -87,7 +89,7 @@ CfgSettingsManager::Pin CfgSettingsManager::Hold(const char16_t* ppd_path, const
     found = configurations_.end();
   }
   if (found == configurations_.end()) {
-    auto entry = std::make_shared<Entry>(ppd_path, module_path, resource_name, identity);
+    auto entry = std::make_shared<Entry>(path.c_str(), module_path, resource_name, identity);
     // The cache file may record the same second for the changed PPD.
     if (replaced != nullptr && entry->holder.Instance() != nullptr) entry->holder.Instance()->SkipCacheFile();
     found = configurations_.emplace(std::move(path), std::move(entry)).first;
@@ -113,7 +115,7 @@ void CfgSettingsManager::Release(const char16_t* ppd_path, CfgSettings* configur
     QueueLockScope scope(map_lock_);
     // Found, the configuration is pinned and can be read.
     const auto found = acquired_.find(configuration);
-    if (found == acquired_.end() || configuration->GetPPDPath() != ppd_path) return;
+    if (found == acquired_.end() || configuration->GetPPDPath() != platform::LexicalPath(ppd_path)) return;
     pin = std::move(found->second);
     acquired_.erase(found);
   }

@@ -30,8 +30,8 @@ inline constexpr char16_t kExtensionResourceName[] = u"IDR_PPDEXTENSIONS";
 std::u16string CompanionPath(const char16_t* path, const char16_t* extension);
 
 /// The order of PPD paths in the manager's map, which decides whether two
-/// paths share a configuration. Exact, unit by unit: on this host /p/X.ppd
-/// and /p/x.ppd are different files. Every path comparison of the manager
+/// (lexically normalised) paths share a configuration. Exact, unit by unit:
+/// on this host /p/X.ppd and /p/x.ppd are different files. Every path comparison of the manager
 /// goes through here.
 bool PathLess(const std::u16string& left, const std::u16string& right);
 
@@ -86,11 +86,13 @@ class CfgSettingsManager {
   /// When the PPD's identity (see GetFileIdentity) differs from the one the
   /// configuration was made for, a new configuration replaces it for later
   /// users; pins on the old one keep it. The PPD is not read here.
+  /// Spellings of one path that differ in ".", ".." or doubled slashes share
+  /// one configuration (platform::LexicalPath); symlinks are not followed.
   /// \param [in] module_path extension module; with a null
   ///   \p resource_name (or vice versa) neither is used
   /// \param [in] resource_name copied
   /// \return an empty pin for a null path or one of kMaxPpdPath units or
-  ///   more (no entry is made)
+  ///   more once normalised (no entry is made)
   Pin Hold(const char16_t* ppd_path, const char16_t* module_path, const char16_t* resource_name);
   /// Hold, then the pin's Acquire: the configuration locked for the caller
   /// (waiting while another thread holds it; the holding thread itself

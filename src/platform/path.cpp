@@ -1,5 +1,8 @@
 #include "platform/path.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/code_page.h"
 
 namespace platform {
@@ -32,6 +35,32 @@ template PathParts<char> SplitPath(std::string_view);
 template PathParts<char16_t> SplitPath(std::u16string_view);
 template std::string JoinPath(const PathParts<char>&);
 template std::u16string JoinPath(const PathParts<char16_t>&);
+
+std::u16string LexicalPath(std::u16string_view path) {
+  std::vector<std::u16string_view> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = std::min(path.find(u'/', start), path.size());
+    std::u16string_view segment = path.substr(start, slash - start);
+    if (segment == u"..") {
+      if (!segments.empty() && !segments.back().empty() && segments.back() != u"..") {
+        segments.pop_back();
+      } else {
+        segments.push_back(segment);
+      }
+    } else if (segment != u"." && !(segment.empty() && !segments.empty() && slash < path.size())) {
+      // An empty first segment is the root; a later one is a doubled slash.
+      segments.push_back(segment);
+    }
+    start = slash + 1;
+  }
+  std::u16string result;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) result.push_back(u'/');
+    result.append(segments[i]);
+  }
+  return result;
+}
 
 Result<std::string> NativePath(std::u16string_view path) {
   ConversionReport report;

@@ -31,6 +31,11 @@ PathParts<Char> SplitPath(std::basic_string_view<Char> path);
 template <class Char>
 std::basic_string<Char> JoinPath(const PathParts<Char>& parts);
 
+/// \p path with "." segments, doubled slashes and "dir/.." pairs removed,
+/// so that two spellings of one path compare equal. Lexical only: a
+/// symlink before a ".." is not followed. "/a/./b//c/../x" gives "/a/b/x".
+std::u16string LexicalPath(std::u16string_view path);
+
 /// The file-system form (UTF-8) of a wide path. Unpaired surrogates fail
 /// with kInvalidArgument rather than naming another file.
 Result<std::string> NativePath(std::u16string_view path);

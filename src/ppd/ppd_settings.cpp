@@ -42,33 +42,6 @@ static std::u16string IncludeName(std::u16string_view value, std::u16string_view
   return platform::JoinPath(parts);
 }
 
-// `name` with "." segments and "dir/.." pairs removed, so that a source
-// reached again through another spelling is recognised.
-static std::u16string LexicalName(std::u16string_view name) {
-  std::vector<std::u16string_view> segments;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = std::min(name.find(u'/', start), name.size());
-    std::u16string_view segment = name.substr(start, slash - start);
-    if (segment == u"..") {
-      if (!segments.empty() && !segments.back().empty() && segments.back() != u"..") {
-        segments.pop_back();
-      } else {
-        segments.push_back(segment);
-      }
-    } else if (segment != u"." && !(segment.empty() && !segments.empty() && slash < name.size())) {
-      segments.push_back(segment);
-    }
-    start = slash + 1;
-  }
-  std::u16string result;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i != 0) result.push_back(u'/');
-    result.append(segments[i]);
-  }
-  return result;
-}
-
 bool CPPDSettings::Parse(const char16_t* name, const CBaseFileIOPlugIn* plugin) {
   const CBaseFileIOPlugIn* factory = plugin != nullptr ? plugin : m_pPlugIn.get();
   if (factory == nullptr) return false;
@@ -84,7 +57,7 @@ bool CPPDSettings::Parse(const char16_t* name, const CBaseFileIOPlugIn* plugin) 
 
 bool CPPDSettings::ParseSource(std::u16string_view name, CBaseFileIOPlugIn& source,
                                const CBaseFileIOPlugIn* plugin) {
-  m_sources.push_back(LexicalName(name));
+  m_sources.push_back(platform::LexicalPath(name));
   bool ok;
   {
     CFunctIO stream(&source);
@@ -123,7 +96,7 @@ void CPPDSettings::Include(const PPDStatement& statement, std::u16string_view in
                            const CBaseFileIOPlugIn* plugin) {
   std::u16string name = IncludeName(statement.strValue, including);
   if (name.size() >= kMaxSourceName || m_sources.size() > kMaxIncludeDepth || m_nIncludesLeft == 0 ||
-      std::find(m_sources.begin(), m_sources.end(), LexicalName(name)) != m_sources.end()) {
+      std::find(m_sources.begin(), m_sources.end(), platform::LexicalPath(name)) != m_sources.end()) {
     return;
   }
   --m_nIncludesLeft;

@@ -1,4 +1,4 @@
-// Configuration manager: one configuration per exact path, companion file
+// Configuration manager: one configuration per path, companion file
 // names, the path limit, one user at a time per configuration, a new
 // configuration once the PPD changes, and idle ones dropped.
 #include "config/cfg_settings_manager.h"
@@ -35,6 +35,34 @@ TEST(CfgSettingsManager, OneConfigurationPerExactPath) {
   manager.Release(u"/drivers/x.ppd", other_case);
   EXPECT_EQ(manager.Acquire(nullptr, nullptr, nullptr), nullptr);
   manager.Release(u"/drivers/none.ppd", first);  // unknown path: nothing happens
+}
+
+TEST(CfgSettingsManager, SpellingsOfOnePathShareItsConfiguration) {
+  CfgSettingsManager manager;
+  CfgSettings* first = manager.Acquire(u"/drivers/X.PPD", nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  manager.Release(u"/drivers/X.PPD", first);
+  for (const char16_t* spelling : {u"/drivers/./X.PPD", u"/drivers/sub/../X.PPD", u"//drivers//X.PPD"}) {
+    CfgSettings* same = manager.Acquire(spelling, nullptr, nullptr);
+    EXPECT_EQ(same, first) << std::u16string_view(spelling).size();
+    manager.Release(spelling, same);
+  }
+  EXPECT_EQ(first->GetPPDPath(), u"/drivers/X.PPD");
+  // Each spelling's Release freed it: another thread gets it at once.
+  std::atomic<bool> taken{false};
+  std::thread other([&] {
+    CfgSettings* again = manager.Acquire(u"/drivers/X.PPD", nullptr, nullptr);
+    taken = true;
+    manager.Release(u"/drivers/X.PPD", again);
+  });
+  for (int wait = 0; wait < 500 && !taken; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(taken) << "still held after its release";
+  if (!taken) manager.Release(u"/drivers/X.PPD", first);
+  other.join();
+  CfgSettings* dotted_first = manager.Acquire(u"/p/./Y.ppd", nullptr, nullptr);
+  ASSERT_NE(dotted_first, nullptr);
+  EXPECT_EQ(dotted_first->GetPPDPath(), u"/p/Y.ppd") << "one path, so one cache file";
+  manager.Release(u"/p/Y.ppd", dotted_first);
 }
 
 TEST(CfgSettingsManager, RefusesPathsOf260UnitsOrMore) {

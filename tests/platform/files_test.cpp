@@ -188,6 +188,15 @@ TEST(Path, SplitAndJoin) {
   EXPECT_EQ(JoinPath(PathParts<char>{"", "/dir", "f", ".x"}), "/dir/f.x");
 }
 
+TEST(Path, LexicalPath) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"/a/./x.ppd", u"/a/x.ppd"},    {u"/a/b/../x.ppd", u"/a/x.ppd"}, {u"/a//x.ppd", u"/a/x.ppd"},
+      {u"//a/x.ppd", u"/a/x.ppd"},     {u"a/../../x", u"../x"},         {u"../a/./b/..", u"../a"},
+      {u"/a/x.ppd", u"/a/x.ppd"},      {u"x.ppd", u"x.ppd"},            {u"", u""},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(LexicalPath(path), expected) << std::string(path.begin(), path.end());
+}
+
 TEST(Path, NativePath) {
   EXPECT_EQ(*NativePath(u"/tmp/\u00E9\u4E2D.ppd"), "/tmp/\xC3\xA9\xE4\xB8\xAD.ppd");
   const char16_t lone[] = {u'/', 0xD800};
