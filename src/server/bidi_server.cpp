@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 
 CBiDiServer* GetServer(const char16_t* library_path) {
+  // Exit handlers run in reverse order of construction: the manager, built
+  // first, outlives the server, whose destructor waits for workers that may
+  // still acquire configurations.
+  CfgSettingsManager::GetManager();
   return OneTime<CBiDiServer>::Get(library_path);
 }
 

@@ -132,6 +132,35 @@ TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
   EXPECT_EQ(scratch_.CallsOf("VXServerTerminate"), 1);
 }
 
+// The server stops while a worker still fetches a VP list; destroying the
+// server at exit waits for that fetch, which applies the list through the
+// configuration manager: the manager must outlive the server.
+TEST_F(ServerProcessTest, ExitWhileAFetchIsInFlight) {
+  scratch_.UseConfig(std::string(kPrinter) + "wait VXServerGetVPAttributes 400\n[vp]\nvp1 Media Type = Thick\n");
+  const std::string ppd = scratch_.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd");
+  std::string library = scratch_.CopySim("libvxsim.so");
+  CBiDiShare share(kBiDiShareMappingGuid, Wide(library).c_str());
+  share.IncrementClientCount();
+  platform::Process server = scratch_.Start({library}, 20, 100);
+  BiDiCaller caller;
+  ASSERT_TRUE(caller.WaitUntilServing());
+  rpc::ContextHandle handle = caller.Open(Wide(ppd), u"Printer.Example");
+  // A first fetch builds the configuration (and the manager) before the VP one.
+  Message out;
+  ASSERT_EQ(caller.Call(Op::kBiDiGetData, Message{{handle}, {}, {2}, {}}, out), rpc::Status::kOk);
+  ASSERT_EQ(caller.Call(Op::kBiDiRequest, Message{{handle}, {}, {16}, {}}, out), rpc::Status::kOk);
+  for (int i = 0; i < 500 && scratch_.CallsOf("VXServerGetVPAttributes") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  share.DecrementClientCount();
+  EXPECT_EQ(server.Wait(), 0);
+  EXPECT_EQ(share.ServerCount(), 0u);
+  // The fetch ran to its end before the library was terminated.
+  const std::vector<std::string> log = scratch_.CallLog();
+  const auto freed = std::find(log.begin(), log.end(), "VXServerFreeVPAttributes");
+  EXPECT_NE(freed, log.end());
+  EXPECT_LT(freed - log.begin(), std::find(log.begin(), log.end(), "VXServerTerminate") - log.begin());
+}
+
 TEST_F(ServerProcessTest, FailingInitializeKeepsServingAndAnswersZero) {
   scratch_.UseConfig(std::string("fail VXServerInitialize\nppd printer.ppd\n") + kPrinter);
   scratch_.WriteFile("printer.ppd", "*PPD-Adobe: \"4.3\"\n");
