@@ -5,19 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "contention.h"
 
-// A mutex that is still held makes this hang; the CTest time-out reports it.
-static void LockAndUnlockOnAnotherThread(AutoMutex& mutex) {
-  std::thread other([&mutex] {
+// Whether another thread takes and frees \p mutex within \p bound. When it
+// cannot, this thread must be the holder: it frees the mutex so the other
+// thread ends and can be joined.
+static bool FreeForOthers(AutoMutex& mutex, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+  std::promise<void> taken;
+  std::future<void> done = taken.get_future();
+  std::thread other([&mutex, &taken] {
     mutex.Lock();
     mutex.Unlock();
+    taken.set_value();
   });
+  const bool free = done.wait_for(bound) == std::future_status::ready;
+  if (!free) mutex.Unlock();
   other.join();
+  return free;
 }
 
 TEST(AutoMutexTest, ReentryIsNotCounted) {
@@ -25,16 +35,16 @@ TEST(AutoMutexTest, ReentryIsNotCounted) {
   mutex.Lock();
   mutex.Lock();  // passes without waiting
   mutex.Unlock();  // the first release frees it
-  LockAndUnlockOnAnotherThread(mutex);
+  EXPECT_TRUE(FreeForOthers(mutex));
   mutex.Unlock();  // a release by a thread that no longer holds it is harmless
-  LockAndUnlockOnAnotherThread(mutex);
+  EXPECT_TRUE(FreeForOthers(mutex));
 }
 
 TEST(AutoMutexTest, NestedAutoLockFreesAtTheInnerEnd) {
   AutoMutex mutex;
   AutoLock outer(mutex);
   { AutoLock inner(mutex); }
-  LockAndUnlockOnAnotherThread(mutex);
+  EXPECT_TRUE(FreeForOthers(mutex));
 }
 
 TEST(AutoMutexTest, StrayUnlockFromAnotherThreadCannotStealIt) {
@@ -42,10 +52,9 @@ TEST(AutoMutexTest, StrayUnlockFromAnotherThreadCannotStealIt) {
   mutex.Lock();
   std::thread stray([&mutex] { mutex.Unlock(); });
   stray.join();
-  // Still the owner: re-entry passes, and one release frees it for others.
-  mutex.Lock();
-  mutex.Unlock();
-  LockAndUnlockOnAnotherThread(mutex);
+  EXPECT_FALSE(FreeForOthers(mutex, std::chrono::milliseconds(200))) << "a stray release freed it";
+  // Freed by its holder there; free for others from now on.
+  EXPECT_TRUE(FreeForOthers(mutex));
 }
 
 TEST(AutoMutexTest, ExcludesOtherThreads) {
