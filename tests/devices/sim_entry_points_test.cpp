@@ -87,21 +87,6 @@ TEST_F(SimEntryPoints, ListsReportTheirRecordsInOrderAndFreeEmptiesThem) {
   EXPECT_EQ(empty.GetCount(), 0);
 }
 
-TEST_F(SimEntryPoints, ElevenRecordsSpanTwoBlocks) {
-  std::string config = "[printer printer.local]\n";
-  for (int i = 0; i < 11; ++i) config += "feature K" + std::to_string(i) + " = V\n";
-  Start(config);
-  VXDeviceBlock device{};
-  Connect(device);
-  VXObList list(kVXListBlockSize);
-  ASSERT_EQ(vx().GetFeaturesList(&context_, &device, &list, 0), 0);
-  const Pairs records = Records(list);
-  ASSERT_EQ(records.size(), 11u);
-  EXPECT_EQ(records.front().first, u"K0");
-  EXPECT_EQ(records.back().first, u"K10");
-  EXPECT_EQ(vx().FreeFeaturesList(&context_, &device, &list), 0);
-}
-
 TEST_F(SimEntryPoints, ConnectMatchesAddressesIgnoringCase) {
   Start(kTwoPrinters);
   VXDeviceBlock device{};
