@@ -1,6 +1,7 @@
 #include "rpc/server.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/runtime_dir.h"
@@ -112,14 +113,25 @@ void Server::AcceptOn(const Endpoint& endpoint) {
   if (!uid || (*uid != platform::EffectiveUid() && *uid != 0)) return;
   Reap();
   std::lock_guard lock(mutex_);
-  if (active_.size() >= options_.max_connections) return;
+  // Over the limit a peer is told so, on a thread of its own, as long as
+  // few are being told at once.
+  const bool refused = active_.size() >= options_.max_connections;
+  if (refused && active_.size() >= options_.max_connections + options_.max_refused) return;
+  if (refused && !refusing_) {
+    std::fprintf(stderr, "bidi rpc: %zu connections at once, refusing more\n", options_.max_connections);
+  }
+  refusing_ = refused;
   ServerShared shared{options_, interfaces_, contexts_, limiter_};
   auto connection =
       std::make_unique<ServerConnection>(shared, std::move(*fd), endpoint.secondary_address);
   ServerConnection* raw = connection.get();
-  auto thread = platform::Thread::Start([raw]() -> uint32_t {
+  auto thread = platform::Thread::Start([raw, refused]() -> uint32_t {
     try {
-      raw->Run();
+      if (refused) {
+        raw->Refuse();
+      } else {
+        raw->Run();
+      }
     } catch (...) {
       // Out of memory inside one connection ends that connection only.
     }

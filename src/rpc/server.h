@@ -99,7 +99,8 @@ class Server {
   std::mutex mutex_;  // guards the members below
   bool listening_ = false;
   std::optional<platform::Waker> waker_;
-  std::list<Active> active_;
+  std::list<Active> active_;  // served and refused connections
+  bool refusing_ = false;     // the last accepted connection was refused (logged once)
 };
 
 }  // namespace rpc

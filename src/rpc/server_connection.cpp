@@ -55,6 +55,18 @@ void ServerConnection::Run() {
   if (group_ != 0) shared_.contexts.LeaveGroup(group_);
 }
 
+void ServerConnection::Refuse() {
+  const int timeout = shared_.options.receive_timeout_ms;
+  PduHeader header;
+  std::span<const std::byte> pdu;
+  if (stream_.Next(timeout, timeout, header, pdu) == PduStream::Outcome::kPdu &&
+      static_cast<PduType>(header.type) == PduType::kBind) {
+    Nak(header.call_id, kNakLocalLimitExceeded);
+  }
+  std::lock_guard lock(fd_mutex_);
+  fd_.reset();
+}
+
 void ServerConnection::Shutdown() {
   std::lock_guard lock(fd_mutex_);
   if (fd_) platform::ShutdownReceive(fd_.get());

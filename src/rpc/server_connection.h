@@ -30,12 +30,16 @@ struct ServerOptions {
   int receive_timeout_ms = 30000;
   /// Largest reassembled request stub.
   size_t max_request_stub = 1 << 20;
-  /// Connections served at once; more are closed on accept.
+  /// Connections served at once. The next ones are answered: a bind gets a
+  /// bind_nak (local limit exceeded), then the connection closes.
   size_t max_connections = 256;
   /// How long a bound connection whose group holds no context handle may
   /// stay silent between calls before it is closed (it would only take one
   /// of the max_connections places).
   int idle_timeout_ms = 60000;
+  /// Connections beyond max_connections answered at once; more are closed
+  /// on accept.
+  size_t max_refused = 16;
 };
 
 /// What all connections of one server share.
@@ -59,6 +63,10 @@ class ServerConnection {
   /// receiving side; then leaves the association group (which may run
   /// rundowns) and closes the socket.
   void Run();
+  /// For a connection over the server's limit: answers the peer's first
+  /// PDU, when it is a bind, with a bind_nak (local limit exceeded), then
+  /// closes. Waits at most the receive time-out for it.
+  void Refuse();
   /// Wakes Run() as if the peer had stopped sending; safe from any thread
   /// and after Run() returned.
   void Shutdown();

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "hex.h"
 #include "platform/runtime_dir.h"
@@ -211,6 +213,36 @@ TEST_F(ProtocolTest, AssociationRefusalsAreBindNaks) {
   raw->Send(BindBytes({kNdrContext}));
   EXPECT_EQ(raw->Next(), static_cast<int>(PduType::kBindNak)) << "second bind";
   EXPECT_EQ(raw->Next(), -1);
+}
+
+TEST_F(ProtocolTest, ConnectionsPastTheLimitGetABindNak) {
+  const rpc::ServerOptions defaults;
+  std::vector<std::unique_ptr<Raw>> served;
+  for (size_t i = 0; i < defaults.max_connections; ++i) served.push_back(Bound());
+  const auto expect_refused = [&] {
+    Raw raw(path_);
+    raw.Send(BindBytes({kNdrContext}));
+    rpc::PduHeader header;
+    std::vector<std::byte> pdu;
+    ASSERT_EQ(raw.Next(header, pdu), static_cast<int>(PduType::kBindNak));
+    uint16_t reason = 99;
+    EXPECT_EQ(rpc::PullBindNak(pdu, reason), rpc::DecodeError::kNone);
+    EXPECT_EQ(reason, rpc::kNakLocalLimitExceeded);
+    EXPECT_EQ(raw.Next(), -1);
+  };
+  expect_refused();
+  expect_refused();
+  ExpectUsable(*served.back(), 2);
+  // A connection that ends makes room again.
+  served.pop_back();
+  bool bound = false;
+  for (int attempt = 0; attempt < 100 && !bound; ++attempt) {
+    Raw raw(path_);
+    raw.Send(BindBytes({kNdrContext}));
+    bound = raw.Next() == static_cast<int>(PduType::kBindAck);
+    if (!bound) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(bound);
 }
 
 TEST_F(ProtocolTest, SecondConnectionJoinsTheGroupAndSharesHandles) {
