@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$BIDI_ROOT"
 bidi_install_packages
-bidi_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bidi_build build/release -DCMAKE_BUILD_TYPE=Release
 bin=build/release
 
 work=$(mktemp -d)

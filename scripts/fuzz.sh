@@ -4,7 +4,7 @@
 # fuzz/dictionaries/<target>.dict, where there are. An input that crashes or
 # hangs a target goes to fuzz/regressions/<target>/, which the ordinary test
 # build replays.
-# Usage: scripts/fuzz.sh [SECONDS]
+# Usage: [BIDI_WERROR=ON] scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$BIDI_ROOT"
@@ -14,7 +14,7 @@ if [[ ! -f fuzz/CMakeLists.txt ]] || ! grep -rqs bidi_fuzz fuzz/*/CMakeLists.txt
   exit 0
 fi
 CC=clang CXX=clang++ bidi_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIDI_FUZZ=ON \
-  -DBIDI_TESTS=OFF -- bidi_fuzz_all
+  -DBIDI_WERROR="${BIDI_WERROR:-OFF}" -DBIDI_TESTS=OFF -- bidi_fuzz_all
 for exe in $(find build/fuzz/fuzz -maxdepth 2 -type f -name 'fuzz_*' -perm -u+x | sort); do
   name=$(basename "$exe")
   work=$(mktemp -d)

@@ -237,7 +237,12 @@ class Formatter {
   bool EmitNumber(const Directive& conv, const char* length, T value) {
     std::string narrow = "%" + conv.flags;
     if (conv.width >= 0) narrow += std::to_string(conv.width);
-    if (conv.precision >= 0) narrow += "." + std::to_string(conv.precision);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal plus a temporary string.
+    if (conv.precision >= 0) {
+      narrow += '.';
+      narrow += std::to_string(conv.precision);
+    }
     narrow += length;
     narrow += conv.conversion;
     std::array<char, 128> small;

@@ -2,15 +2,14 @@
 #include "keysettings/format_feature.h"
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 
 #include "keysettings/code_text.h"
 
-// Appends the ASCII text \p ascii to \p out, one unit per byte.
-template <class C>
-static void AppendAscii(std::basic_string<C>& out, std::string_view ascii) {
-  out.append(ascii.begin(), ascii.end());
+// Copies \p text (ASCII bytes or units of C) to \p out; returns the end.
+template <class C, class T>
+static C* Put(C* out, std::basic_string_view<T> text) {
+  return std::copy(text.begin(), text.end(), out);
 }
 
 template <class C>
@@ -24,21 +23,18 @@ static std::uint32_t FormatFeatureOf(const C* key, const C* option, const C* cod
                                             code_text.size() + kFeatureBlockMargin);
   if (buffer == nullptr || estimate == 0 || capacity < estimate) return estimate;
 
-  std::basic_string<C> block;
-  AppendAscii(block, "%%BeginFeature: ");
-  block.append(key_text);
-  AppendAscii(block, " ");
-  block.append(option_text);
-  AppendAscii(block, "\r\n  ");
-  if (code_text.empty()) {
-    AppendAscii(block, "%%EmptyOption");
-  } else {
-    block.append(code_text);
-  }
-  AppendAscii(block, "\r\n%%EndFeature\r\n");
-  std::copy(block.begin(), block.end(), buffer);
-  buffer[block.size()] = 0;
-  return static_cast<std::uint32_t>(block.size() + 1);
+  // The margin covers every fixed text and the NUL, so the block is written
+  // in place.
+  using namespace std::string_view_literals;
+  C* out = Put(buffer, "%%BeginFeature: "sv);
+  out = Put(out, key_text);
+  out = Put(out, " "sv);
+  out = Put(out, option_text);
+  out = Put(out, "\r\n  "sv);
+  out = code_text.empty() ? Put(out, "%%EmptyOption"sv) : Put(out, code_text);
+  out = Put(out, "\r\n%%EndFeature\r\n"sv);
+  *out = 0;
+  return static_cast<std::uint32_t>(out - buffer + 1);
 }
 
 std::uint32_t FormatFeature(const char16_t* key, const char16_t* option, const char16_t* code,

@@ -63,7 +63,12 @@ std::u16string CKeyMMediaSetting::CellName(size_t index) const {
   const size_t column = index % static_cast<size_t>(columns_);
   std::string digits = std::to_string(row);
   std::u16string name(column == 0 ? kRangeNum : kRangeProp);
-  if (column != 0) digits += "_" + std::to_string(column - 1);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal plus a temporary string.
+  if (column != 0) {
+    digits += '_';
+    digits += std::to_string(column - 1);
+  }
   name.append(digits.begin(), digits.end());
   return name;
 }

@@ -71,13 +71,22 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   return "fresh \"" + line_of(expected, at_expected) + "\", cached \"" + line_of(actual, at_actual) + "\"";
 }
 
+// "w<number><extension>", appended piece by piece: g++ 12 at -O3 warns
+// falsely (-Wrestrict) on a literal plus a temporary string.
+std::string Name(int number, const char* extension) {
+  std::string name = "w";
+  name += std::to_string(number);
+  name += extension;
+  return name;
+}
+
 // One worker's cache file and the empty stand-in for the PPD that proves a
 // reload comes from the cache file alone.
 class Worker {
  public:
   Worker(const TempDir& dir, int number)
-      : cache_path_(dir.Path("w" + std::to_string(number) + ".PBJ")),
-        stand_in_(dir.Path("w" + std::to_string(number) + ".ppd")),
+      : cache_path_(dir.Path(Name(number, ".PBJ"))),
+        stand_in_(dir.Path(Name(number, ".ppd"))),
         cache_(Wide(cache_path_).c_str()) {}
 
   // What is wrong with \p file; empty when nothing.

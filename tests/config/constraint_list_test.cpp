@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 static std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
@@ -46,10 +47,11 @@ TEST(WriteConstraintListBlock, FramesTheListLikeAnEntryBlock) {
   ASSERT_EQ(size, 46u + 6 + 18);
   std::vector<uint8_t> block(size, 0xcc);
   EXPECT_EQ(WriteConstraintListBlock(edges, block.data(), size), size);
-  std::vector<uint8_t> expected = Bytes({0, 0, 42, 0, 0, 0,  // 0, table offset
-                                         70, 0, 0, 0,        // total length
-                                         1, 0, 0, 0});       // one record
-  expected.resize(42, 0);                                    // 28 zero bytes
+  const std::vector<uint8_t> head = Bytes({0, 0, 42, 0, 0, 0,  // 0, table offset
+                                           70, 0, 0, 0,        // total length
+                                           1, 0, 0, 0});       // one record
+  std::vector<uint8_t> expected(42, 0);                        // then 28 zero bytes
+  std::copy(head.begin(), head.end(), expected.begin());
   const std::vector<uint8_t> rest = Bytes({46, 0, 0, 0,      // offset of the list
                                            11, 0, 1, 0, 0, 0, 1, 0, 4, 0, 0, 0, 1, 0, 0, 0,
                                            5, 0, 0, 0, 2, 0, 0, 0});

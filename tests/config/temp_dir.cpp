@@ -10,8 +10,12 @@
 TempDir::TempDir() {
   const char* base = std::getenv("BIDI_BINARY_DIR");
   std::random_device random;
-  root_ = std::filesystem::path(base != nullptr ? base : testing::TempDir()) / "config-tests" /
-          ("t" + std::to_string(random()) + std::to_string(random()));
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal plus a temporary string.
+  std::string name = "t";
+  name += std::to_string(random());
+  name += std::to_string(random());
+  root_ = std::filesystem::path(base != nullptr ? base : testing::TempDir()) / "config-tests" / name;
   std::filesystem::create_directories(root_);
 }
 

@@ -35,7 +35,7 @@ TEST(DecodeBytes, AgreesWithTheConverter) {
       every_byte,
       "*fr.PageSize Legal/L\xC3\xA9gal US: \"\"",  // UTF-8 read as a single-byte page
       ascii.substr(0, 16) + "\xE9",                // high byte after a whole block
-      "\xE9" + ascii.substr(0, 31),                // high byte inside the first block
+      std::string(1, '\xE9').append(ascii, 0, 31),  // high byte inside the first block
       "\x93\xFA\x96\x7B",
   };
   for (std::uint16_t code_page : {3, 1250, 1251, 1252, 1254, 932, 65001}) {

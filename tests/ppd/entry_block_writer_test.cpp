@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -218,8 +219,9 @@ TEST(WriteConstraintBlock, OneWordLineGivesNoRowAndAMissingEntryOffsetZero) {
   EXPECT_EQ(size, 50u + 14 + 2 * 8);
   Bytes block(size, 0xEE);
   block.resize(WriteConstraintBlock(*document, Register, &registry, block.data(), size));
-  Bytes expected = {0, 0, 42, 0, 0, 0, 72, 0, 0, 0, 2, 0, 0, 0};
-  expected.resize(42, 0);
+  Bytes expected(42, 0);
+  const Bytes head = {0, 0, 42, 0, 0, 0, 72, 0, 0, 0, 2, 0, 0, 0};
+  std::copy(head.begin(), head.end(), expected.begin());
   const Bytes rest = Concat({
       {50, 0, 0, 0, 0, 0, 0, 0},              // *UIConstraints at 50, no *NonUIConstraints
       {11, 0, 1, 0, 0, 0},                    // keyword id, one row

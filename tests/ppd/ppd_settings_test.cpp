@@ -17,6 +17,15 @@ using ppd_test::FixtureDir;
 using ppd_test::ScratchDir;
 using ppd_test::Wide;
 
+// prefix, number, suffix; appended piece by piece: g++ 12 at -O3 warns
+// falsely (-Wrestrict) on a literal plus a temporary string.
+std::string Numbered(const char* prefix, int number, const char* suffix) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  text += suffix;
+  return text;
+}
+
 std::vector<std::u16string> Keywords(const CPPDSettings& document) {
   std::vector<std::u16string> keywords;
   for (const PPDStatement& s : document.GetStatements()) keywords.emplace_back(s.strKeyword);
@@ -88,8 +97,8 @@ TEST(Parse, IncludesResolveBesideTheIncludingFileAndNeverRecurse) {
 TEST(Parse, IncludeNestingStopsAtDepthEight) {
   ScratchDir dir;
   for (int i = 0; i < 12; ++i) {
-    dir.Write("f" + std::to_string(i) + ".ppd",
-              "*Level" + std::to_string(i) + ": x\n*Include: \"f" + std::to_string(i + 1) + ".ppd\"\n");
+    dir.Write(Numbered("f", i, ".ppd"),
+              Numbered("*Level", i, ": x\n") + Numbered("*Include: \"f", i + 1, ".ppd\"\n"));
   }
   CPPDSettings document(nullptr);
   ASSERT_TRUE(document.Parse(Wide(dir.path() / "f0.ppd").c_str(), nullptr));
@@ -101,10 +110,14 @@ TEST(Parse, RepeatedIncludesStopAtTheBudget) {
   ScratchDir dir;
   auto fan_out = [](int level) {
     std::string text;
-    for (int i = 0; i < 10; ++i) text += "*Include: \"l" + std::to_string(level) + ".ppd\"\n";
+    for (int i = 0; i < 10; ++i) text += Numbered("*Include: \"l", level, ".ppd\"\n");
     return text;
   };
-  for (int level = 1; level <= 8; ++level) dir.Write("l" + std::to_string(level) + ".ppd", "*Leaf: x\n" + fan_out(level + 1));
+  for (int level = 1; level <= 8; ++level) {
+    std::string text = "*Leaf: x\n";
+    text += fan_out(level + 1);
+    dir.Write(Numbered("l", level, ".ppd"), text);
+  }
   CPPDSettings document(nullptr);
   ASSERT_TRUE(document.Parse(Wide(dir.Write("top.ppd", fan_out(1))).c_str(), nullptr));
   EXPECT_EQ(document.GetStatements().size(), kMaxIncludedSources);  // ten to the eighth otherwise

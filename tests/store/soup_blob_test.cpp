@@ -40,7 +40,8 @@ static std::vector<std::u16string> Texts(Soup& soup) {
 }
 
 static void Put32(Bytes& blob, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) blob[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  // at(): g++ 12 at -O3 warns falsely (-Wstringop-overflow) with [].
+  for (int i = 0; i < 4; ++i) blob.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // A well-formed blob of raw UTF-8 strings, written independently of the soup.

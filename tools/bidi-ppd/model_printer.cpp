@@ -93,7 +93,14 @@ static void ConstraintsText(CBaseSoup* soup, const std::vector<Constraint>& cons
                                    Text(soup, target.first), Text(soup, target.second)};
       if (json) {
         out += separator;
-        out += "[" + JsonQuote(texts[0]) + "," + JsonQuote(texts[1]) + "," + JsonQuote(texts[2]) + "," + JsonQuote(texts[3]) + "]";
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict)
+        // on a literal plus a temporary string.
+        out += '[';
+        for (const std::string& text : texts) {
+          if (&text != texts) out += ',';
+          out += JsonQuote(text);
+        }
+        out += ']';
         separator = ",";
       } else {
         out += "  " + texts[0] + " " + texts[1] + " -> " + texts[2] + " " + texts[3] + "\n";

@@ -55,7 +55,12 @@ static StepOutput Get(bidi_client::Printer& printer, const Step& step) {
   for (const bidi_client::Setting& setting : settings ? *settings : std::vector<bidi_client::Setting>{}) {
     const std::string key = Utf8(setting.key), value = Utf8(setting.value);
     output.text += OneLine(key) + "=" + OneLine(value) + "\n";
-    members += (members.empty() ? "" : ",") + JsonQuote(key) + ":" + JsonQuote(value);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal plus a temporary string.
+    if (!members.empty()) members += ',';
+    members += JsonQuote(key);
+    members += ':';
+    members += JsonQuote(value);
   }
   output.json = JsonStep(step.label, mask + "\"settings\":{" + members + "}");
   if (!settings) {
