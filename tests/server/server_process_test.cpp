@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "platform/process.h"
@@ -25,6 +26,17 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 
 class ServerProcessTest : public ::testing::Test {
  protected:
+  // A server on a copy of the simulator that stops once idle for 100 ms,
+  // held serving by a client count in \p share until the test drops it.
+  platform::Process StartHeld(std::optional<CBiDiShare>& share) {
+    std::string library = scratch_.CopySim("libvxsim.so");
+    share.emplace(kBiDiShareMappingGuid, Wide(library).c_str());
+    share->IncrementClientCount();
+    platform::Process server = scratch_.Start({library}, 20, 100);
+    EXPECT_TRUE(BiDiCaller().WaitUntilServing());
+    return server;
+  }
+
   ServerScratch scratch_;
 };
 
@@ -111,12 +123,9 @@ TEST_F(ServerProcessTest, SecondServerForSameTitleExitsAndCountReturns) {
 
 TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
   scratch_.UseConfig(kPrinter);
-  std::string library = scratch_.CopySim("libvxsim.so");
-  CBiDiShare share(kBiDiShareMappingGuid, Wide(library).c_str());
-  share.IncrementClientCount();
-  platform::Process server = scratch_.Start({library}, 20, 100);
+  std::optional<CBiDiShare> share;
+  platform::Process server = StartHeld(share);
   BiDiCaller caller;
-  ASSERT_TRUE(caller.WaitUntilServing());
   // Many idle intervals pass: a held client count keeps it serving, also
   // with a connection open.
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
@@ -124,9 +133,9 @@ TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(caller.LongCall(Op::kBiDiIsConnected, handle), 1);
 
-  share.DecrementClientCount();
+  share->DecrementClientCount();
   EXPECT_EQ(server.Wait(), 0);
-  EXPECT_EQ(share.ServerCount(), 0u);
+  EXPECT_EQ(share->ServerCount(), 0u);
   // Exit destroyed the open connection: disconnected, then terminated.
   EXPECT_EQ(scratch_.CallsOf("VXServerDisconnect"), 1);
   EXPECT_EQ(scratch_.CallsOf("VXServerTerminate"), 1);
@@ -138,12 +147,9 @@ TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
 TEST_F(ServerProcessTest, ExitWhileAFetchIsInFlight) {
   scratch_.UseConfig(std::string(kPrinter) + "wait VXServerGetVPAttributes 400\n[vp]\nvp1 Media Type = Thick\n");
   const std::string ppd = scratch_.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd");
-  std::string library = scratch_.CopySim("libvxsim.so");
-  CBiDiShare share(kBiDiShareMappingGuid, Wide(library).c_str());
-  share.IncrementClientCount();
-  platform::Process server = scratch_.Start({library}, 20, 100);
+  std::optional<CBiDiShare> share;
+  platform::Process server = StartHeld(share);
   BiDiCaller caller;
-  ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(Wide(ppd), u"Printer.Example");
   // A first fetch builds the configuration (and the manager) before the VP one.
   Message out;
@@ -151,9 +157,9 @@ TEST_F(ServerProcessTest, ExitWhileAFetchIsInFlight) {
   ASSERT_EQ(caller.Call(Op::kBiDiRequest, Message{{handle}, {}, {16}, {}}, out), rpc::Status::kOk);
   for (int i = 0; i < 500 && scratch_.CallsOf("VXServerGetVPAttributes") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  share.DecrementClientCount();
+  share->DecrementClientCount();
   EXPECT_EQ(server.Wait(), 0);
-  EXPECT_EQ(share.ServerCount(), 0u);
+  EXPECT_EQ(share->ServerCount(), 0u);
   // The fetch ran to its end before the library was terminated.
   const std::vector<std::string> log = scratch_.CallLog();
   const auto freed = std::find(log.begin(), log.end(), "VXServerFreeVPAttributes");
