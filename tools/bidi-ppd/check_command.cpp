@@ -5,6 +5,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "check_progress.h"
@@ -57,8 +60,21 @@ static std::vector<FileCheck> CheckAll(const std::vector<std::filesystem::path>&
   return checks;
 }
 
+// Texts in this file are appended piece by piece: g++ 12 at -O3 warns
+// falsely (-Wrestrict) on a literal plus a temporary string.
 static std::string Place(const FileCheck& check) {
-  return check.file + (check.line != 0 ? ":" + std::to_string(check.line) : "");
+  std::string place = check.file;
+  if (check.line != 0) {
+    place += ':';
+    place += std::to_string(check.line);
+  }
+  return place;
+}
+
+// Appends one item, made of \p pieces, to the comma-separated \p list.
+static void AppendItem(std::string& list, std::initializer_list<std::string_view> pieces) {
+  if (!list.empty()) list += ',';
+  for (std::string_view piece : pieces) list += piece;
 }
 
 static void PrintText(const std::vector<FileCheck>& checks, const std::vector<std::string>& missing,
@@ -66,7 +82,10 @@ static void PrintText(const std::vector<FileCheck>& checks, const std::vector<st
   std::string out;
   for (const std::string& path : missing) out += "  " + path + ": no such file or folder\n";
   for (const FileCheck& check : checks)
-    if (!check.passed) out += "  " + Place(check) + ": " + check.error + "\n";
+    if (!check.passed) {
+      out += "  ";
+      out += Place(check) + ": " + check.error + "\n";
+    }
   std::string conflicts, unsatisfiable;
   std::size_t conflict_count = 0, unsatisfiable_count = 0;
   for (const FileCheck& check : checks) {
@@ -83,25 +102,23 @@ static void PrintText(const std::vector<FileCheck>& checks, const std::vector<st
 }
 
 static std::string JsonList(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (const std::string& text : texts) out += (out.size() > 1 ? "," : "") + JsonQuote(text);
-  return out + "]";
+  std::string items;
+  for (const std::string& text : texts) AppendItem(items, {JsonQuote(text)});
+  return "[" + items + "]";
 }
 
 static void PrintJson(const std::vector<FileCheck>& checks, const std::vector<std::string>& missing,
                       std::size_t failed, double seconds) {
   std::string failures, findings;
   for (const std::string& path : missing)
-    failures += (failures.empty() ? "" : ",") + std::string("{\"file\":") + JsonQuote(path) +
-                ",\"line\":0,\"error\":\"no such file or folder\"}";
+    AppendItem(failures, {"{\"file\":", JsonQuote(path), ",\"line\":0,\"error\":\"no such file or folder\"}"});
   for (const FileCheck& check : checks) {
     if (!check.passed) {
-      failures += (failures.empty() ? "" : ",") + std::string("{\"file\":") + JsonQuote(check.file) +
-                  ",\"line\":" + std::to_string(check.line) + ",\"error\":" + JsonQuote(check.error) + "}";
+      AppendItem(failures, {"{\"file\":", JsonQuote(check.file), ",\"line\":", std::to_string(check.line),
+                            ",\"error\":", JsonQuote(check.error), "}"});
     } else if (!check.conflicts.empty() || !check.unsatisfiable.empty()) {
-      findings += (findings.empty() ? "" : ",") + std::string("{\"file\":") + JsonQuote(check.file) +
-                  ",\"conflicts\":" + JsonList(check.conflicts) +
-                  ",\"unsatisfiable\":" + JsonList(check.unsatisfiable) + "}";
+      AppendItem(findings, {"{\"file\":", JsonQuote(check.file), ",\"conflicts\":", JsonList(check.conflicts),
+                            ",\"unsatisfiable\":", JsonList(check.unsatisfiable), "}"});
     }
   }
   std::printf("{\"files\":%zu,\"passed\":%zu,\"failed\":[%s],\"findings\":[%s],\"seconds\":%.3f}\n",
