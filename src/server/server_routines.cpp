@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "interface/message.h"
 #include "rpc/call.h"
@@ -54,16 +55,24 @@ static void Result(RoutineCall& call, bool result) { call.out.longs = {result ? 
 static void BiDiOpen(RoutineCall& call) {
   CBiDiServer* server = GetServer();
   const auto& s = call.in.strings;
-  auto connection = std::make_unique<CBiDiConnection>(*server, s[0].c_str(), s[1].c_str(), s[2].c_str());
-  CBiDiConnection* opened = connection.get();
-  server->AddConnection(std::move(connection));
-  rpc::ContextHandle handle;
-  if (!call.call.NewHandle(opened, handle)) {
-    // Nobody can name it: let the next sweep take it.
-    opened->SetClosed();
-    handle = {};
+  CBiDiConnection* opened = nullptr;
+  try {
+    auto connection = std::make_unique<CBiDiConnection>(*server, s[0].c_str(), s[1].c_str(), s[2].c_str());
+    CBiDiConnection* listed = connection.get();
+    server->AddConnection(std::move(connection));
+    opened = listed;
+    rpc::ContextHandle handle;
+    if (call.call.NewHandle(opened, handle)) {
+      call.out.handles = {handle};
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // Out of memory is answered like any failure to open, and the
+    // transport connection stays.
   }
-  call.out.handles = {handle};
+  // A listed connection nobody can name is left to the next sweep.
+  if (opened != nullptr) opened->SetClosed();
+  call.out.handles = {rpc::ContextHandle{}};
 }
 
 static void BiDiClose(RoutineCall& call) {
