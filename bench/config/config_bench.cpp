@@ -132,7 +132,10 @@ int main(int argc, char** argv) {
     if (Compile(*subject)) subjects.push_back(std::move(subject));
   }
   for (size_t i = 0; i < subjects.size(); ++i) {
-    const std::string id = "/" + std::to_string(i);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal plus a temporary string.
+    std::string id = "/";
+    id += std::to_string(i);
     benchmark::RegisterBenchmark((kKindNames[kCompile] + id).c_str(), TimeCompile, subjects[i].get())->MinTime(0.05);
     benchmark::RegisterBenchmark((kKindNames[kLoad] + id).c_str(), TimeLoad, subjects[i].get())->MinTime(0.05);
     benchmark::RegisterBenchmark((kKindNames[kCups] + id).c_str(), TimeCups, subjects[i].get())->MinTime(0.05);
