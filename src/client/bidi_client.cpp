@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
+#include "interface/instance_names.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/runtime_dir.h"
-#include "server/server_instance.h"
 
 namespace bidi_client {
 
@@ -26,17 +26,10 @@ static std::unique_ptr<CBiDiShare> OpenShare(const std::string& library_path) {
   return std::make_unique<CBiDiShare>(kBiDiShareMappingGuid, wide->c_str());
 }
 
-// The server's endpoint is the share block's name.
-static std::string LibraryEndpoint(const CBiDiShare* share) {
-  if (share == nullptr || share->Name() == nullptr) return {};
-  platform::Result<std::string> name = platform::NativePath(share->Name());
-  return name ? std::move(name).value() : std::string();
-}
-
 BiDiClient::BiDiClient(ClientOptions options)
     : options_(std::move(options)),
       share_(OpenShare(options_.library_path)),
-      endpoint_(options_.endpoint.empty() ? LibraryEndpoint(share_.get()) : options_.endpoint),
+      endpoint_(options_.endpoint.empty() ? (share_ ? share_->Endpoint() : std::string()) : options_.endpoint),
       instance_mutex_(kBiDiInstanceMutexName) {
   if (!endpoint_.empty())
     rpc_ = std::make_unique<rpc::Client>(endpoint_, bidi_interface::kBiDiServerSyntax);

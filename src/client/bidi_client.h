@@ -41,7 +41,7 @@
 #include "foundation/auto_mutex.h"
 #include "interface/message.h"
 #include "rpc/client.h"
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
 
 namespace bidi_client {
 

@@ -91,7 +91,9 @@ int CBiDiConnection::StartGetPPD(const char16_t* target_path) {
   ppd_failed_ = 0;
   ppd_done_ = std::make_unique<platform::Event>(platform::ResetPolicy::kManual,
                                                 platform::InitialState::kNotSignaled);
-  auto thread = platform::Thread::Start([this] { return RunGetPPD(); });
+  // The path is copied here: the thread itself allocates nothing before it signals.
+  auto thread =
+      platform::Thread::Start("ppd fetch", [this, path = ppd_path_] { return RunGetPPD(path); });
   if (!thread) {
     // Without a thread nobody would signal the event; let a later request try again.
     ppd_done_.reset();
@@ -114,12 +116,7 @@ int CBiDiConnection::GetPPD(const char16_t* target_path) {
   return ppd_failed_ == 0;
 }
 
-std::uint32_t CBiDiConnection::RunGetPPD() {
-  std::u16string path;
-  {
-    AutoLock lock(lock_);
-    path = ppd_path_;
-  }
+std::uint32_t CBiDiConnection::RunGetPPD(const std::u16string& path) {
   std::intptr_t result = -1;
   if (const VXEntryPoints* entries = host_.InitialisedEntries())
     result = entries->GetPPD(host_.LibraryContext(), &device_block_, path.c_str());

@@ -142,7 +142,7 @@ class CBiDiConnection {
 
  private:
   /// Body of the PPD thread.
-  std::uint32_t RunGetPPD();
+  std::uint32_t RunGetPPD(const std::u16string& path);
   /// Starts the worker unless it runs; without a thread, finishes the
   /// pending operations so that nobody waits for them in vain.
   void StartWorker();

@@ -41,7 +41,7 @@ void CBiDiConnection::StartWorker() {
   if (worker_ && worker_->IsRunning()) return;
   // A worker that ended has returned: destroying its object joins at once.
   worker_.reset();
-  auto started = platform::Thread::Start([this] { return RunWorker(); });
+  auto started = platform::Thread::Start("device operations", [this] { return RunWorker(); });
   if (started) {
     worker_ = std::move(started).value();
     return;

@@ -1,4 +1,9 @@
+// Threads that are always joined, report their exit code and catch what
+// their body throws.
 #include "platform/thread.h"
+
+#include <cstdio>
+#include <exception>
 
 #include "platform/unix.h"
 
@@ -11,13 +16,23 @@ std::uint32_t CurrentThreadId() {
 
 void* Thread::Run(void* self) {
   auto* thread = static_cast<Thread*>(self);
-  thread->exit_code_ = thread->body_();
+  // An exception escaping a thread would end the whole process.
+  try {
+    thread->exit_code_ = thread->body_();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bidi: thread \"%s\" ended by an exception: %s\n", thread->name_.c_str(),
+                 error.what());
+    thread->exit_code_ = kExceptionExitCode;
+  } catch (...) {
+    std::fprintf(stderr, "bidi: thread \"%s\" ended by an exception\n", thread->name_.c_str());
+    thread->exit_code_ = kExceptionExitCode;
+  }
   thread->finished_.store(true, std::memory_order_release);
   return nullptr;
 }
 
-Result<std::unique_ptr<Thread>> Thread::Start(Body body) {
-  std::unique_ptr<Thread> thread(new Thread(std::move(body)));
+Result<std::unique_ptr<Thread>> Thread::Start(std::string_view name, Body body) {
+  std::unique_ptr<Thread> thread(new Thread(name, std::move(body)));
   pthread_attr_t attributes;
   if (::pthread_attr_init(&attributes) != 0) return Error::kNoMemory;
   pthread_t handle;

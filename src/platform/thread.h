@@ -5,6 +5,8 @@
 // Left out on purpose: suspension, termination from outside, priorities.
 // Memory: what the body wrote is visible to a caller that saw IsRunning()
 // return false or ExitCode() return a value.
+// An exception leaving the body ends only that thread: it is caught here,
+// once for every thread, and logged on stderr with the thread's name.
 #ifndef BIDI_PLATFORM_THREAD_H
 #define BIDI_PLATFORM_THREAD_H
 
@@ -14,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <pthread.h>
 
@@ -33,9 +37,13 @@ class Thread {
  public:
   using Body = std::function<std::uint32_t()>;
 
-  /// Starts \p body on a new thread with a stack of kThreadStackSize.
-  /// kNoMemory when the system refuses.
-  static Result<std::unique_ptr<Thread>> Start(Body body);
+  /// Exit code of a body that ended by an exception.
+  static constexpr std::uint32_t kExceptionExitCode = 0xFFFFFFFF;
+
+  /// Starts \p body on a new thread called \p name (for the log line of an
+  /// exception) with a stack of kThreadStackSize. kNoMemory when the system
+  /// refuses.
+  static Result<std::unique_ptr<Thread>> Start(std::string_view name, Body body);
 
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
@@ -50,9 +58,10 @@ class Thread {
   std::uint32_t Join();
 
  private:
-  explicit Thread(Body body) : body_(std::move(body)) {}
+  Thread(std::string_view name, Body body) : name_(name), body_(std::move(body)) {}
   static void* Run(void* self);
 
+  std::string name_;
   Body body_;
   std::optional<pthread_t> handle_;  // set while not joined
   std::atomic<bool> finished_{false};

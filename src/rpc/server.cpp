@@ -125,15 +125,12 @@ void Server::AcceptOn(const Endpoint& endpoint) {
   auto connection =
       std::make_unique<ServerConnection>(shared, std::move(*fd), endpoint.secondary_address);
   ServerConnection* raw = connection.get();
-  auto thread = platform::Thread::Start([raw, refused]() -> uint32_t {
-    try {
-      if (refused) {
-        raw->Refuse();
-      } else {
-        raw->Run();
-      }
-    } catch (...) {
-      // Out of memory inside one connection ends that connection only.
+  // Out of memory inside one connection ends that connection's thread only.
+  auto thread = platform::Thread::Start("rpc connection", [raw, refused]() -> uint32_t {
+    if (refused) {
+      raw->Refuse();
+    } else {
+      raw->Run();
     }
     return 0;
   });

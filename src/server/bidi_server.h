@@ -33,8 +33,8 @@ class CBiDiServer : public DeviceHost {
   bool HasLibrary() const { return library() != nullptr; }
   /// See ServerInstance::refusal.
   const std::string& Refusal() const { return instance_.refusal(); }
-  /// The endpoint name (the share block's name), or null.
-  const char16_t* EndpointName() { return instance_.share().Name(); }
+  /// The endpoint (the share block's name); empty without one.
+  std::string Endpoint() { return instance_.share().Endpoint(); }
 
   /// Calls VXServerInitialize unless it already succeeded; a failure is
   /// tried again at the next call. 1 when initialised.

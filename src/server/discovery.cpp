@@ -25,7 +25,7 @@ std::shared_ptr<Discovery::Pending> Discovery::Start(const char16_t* first_text,
   pending->second_text = second_text;
   pending->value = value;
   platform::Result<std::unique_ptr<platform::Thread>> thread =
-      platform::Thread::Start([this, pending]() -> std::uint32_t {
+      platform::Thread::Start("discovery", [this, pending]() -> std::uint32_t {
         try {
           pending->result = Ask(*pending);
         } catch (...) {

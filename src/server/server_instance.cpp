@@ -1,6 +1,7 @@
 // A server process's claim on its device library.
 #include "server/server_instance.h"
 
+#include "interface/instance_names.h"
 #include "platform/runtime_dir.h"
 
 // Why a process must not serve although no server is counted: later servers

@@ -8,11 +8,8 @@
 #include <string>
 
 #include "foundation/auto_mutex.h"
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
 #include "server/device_library.h"
-
-/// Name of the mutex every server process takes around its share-block updates.
-inline constexpr char16_t kBiDiInstanceMutexName[] = u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}";
 
 class ServerInstance {
  public:

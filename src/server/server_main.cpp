@@ -28,9 +28,8 @@ int BiDiServerMain(int argc, char** argv) {
   // that leaves nothing to serve is said.
   if (!server->Refusal().empty())
     std::fprintf(stderr, "bidi-server: %s\n", server->Refusal().c_str());
-  if (!server->HasLibrary() || server->EndpointName() == nullptr) return 0;
-  StrUtil<char, char16_t> endpoint(CP_UTF8);
-  if (endpoint.Convert(server->EndpointName()) == 0) return 0;
+  const std::string endpoint = server->Endpoint();
+  if (!server->HasLibrary() || endpoint.empty()) return 0;
 
   rpc::Server listener;
   if (!handed_over.empty()) {
@@ -38,12 +37,12 @@ int BiDiServerMain(int argc, char** argv) {
     // clients would never reach a server listening somewhere else.
     std::string why = "expected one handed-over socket, got " + std::to_string(handed_over.size());
     if (handed_over.size() != 1 ||
-        listener.UseHandedOverUnixEndpoint(endpoint.Result(), std::move(handed_over[0]), why) !=
+        listener.UseHandedOverUnixEndpoint(endpoint, std::move(handed_over[0]), why) !=
             rpc::Status::kOk) {
       std::fprintf(stderr, "bidi-server: %s\n", why.c_str());
       return 1;
     }
-  } else if (listener.UseUnixEndpoint(endpoint.Result()) != rpc::Status::kOk) {
+  } else if (listener.UseUnixEndpoint(endpoint) != rpc::Status::kOk) {
     return 0;
   }
   // The loopback TCP endpoint is optional: without it the server still serves.
@@ -52,7 +51,7 @@ int BiDiServerMain(int argc, char** argv) {
 
   WatchdogIntervals intervals = WatchdogIntervals::FromEnvironment();
   auto watchdog = platform::Thread::Start(
-      [server, &listener, intervals] { return RunWatchdog(*server, listener, intervals); });
+      "watchdog", [server, &listener, intervals] { return RunWatchdog(*server, listener, intervals); });
   (void)listener.Listen(kMaxCalls);
   if (watchdog) (*watchdog)->Join();
   return 0;

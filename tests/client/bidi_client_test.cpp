@@ -2,6 +2,7 @@
 // library: servers started on demand, the share-block protocol, each
 // procedure's round trip and arguments the client refuses.
 #include "client/bidi_client.h"
+#include "interface/instance_names.h"
 
 #include <gtest/gtest.h>
 

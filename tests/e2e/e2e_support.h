@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
+#include "interface/instance_names.h"
 #include "server_process.h"
 
 namespace e2e {

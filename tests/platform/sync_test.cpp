@@ -2,6 +2,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -173,7 +175,7 @@ TEST(Event, InfiniteWaitReturnsOnSet) {
 
 TEST(Thread, ReportsRunningAndExitCode) {
   Event go(ResetPolicy::kManual, InitialState::kNotSignaled);
-  Result<std::unique_ptr<Thread>> thread = Thread::Start([&] {
+  Result<std::unique_ptr<Thread>> thread = Thread::Start("exit code", [&] {
     EXPECT_EQ(go.Wait(), WaitResult::kAcquired);
     return std::uint32_t{42};
   });
@@ -188,7 +190,7 @@ TEST(Thread, ReportsRunningAndExitCode) {
 
 // A thousand open connections each keep a worker: their stacks must stay small.
 TEST(Thread, RunsOnTheSmallStack) {
-  Result<std::unique_ptr<Thread>> thread = Thread::Start([] {
+  Result<std::unique_ptr<Thread>> thread = Thread::Start("small stack", [] {
     pthread_attr_t attributes;
     std::size_t size = 0;
     if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
@@ -201,10 +203,30 @@ TEST(Thread, RunsOnTheSmallStack) {
   EXPECT_EQ((*thread)->Join(), kThreadStackSize);
 }
 
+// A throwing body ends its own thread only, with one line naming it.
+TEST(Thread, ExceptionEndsTheThreadWithItsNameLogged) {
+  const struct {
+    const char* name;
+    std::function<std::uint32_t()> body;
+    const char* line;
+  } cases[] = {
+      {"std exception", [] () -> std::uint32_t { throw std::runtime_error("boom"); },
+       "bidi: thread \"std exception\" ended by an exception: boom\n"},
+      {"other", [] () -> std::uint32_t { throw 7; }, "bidi: thread \"other\" ended by an exception\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    Result<std::unique_ptr<Thread>> thread = Thread::Start(c.name, c.body);
+    ASSERT_TRUE(thread.ok());
+    EXPECT_EQ((*thread)->Join(), Thread::kExceptionExitCode);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+  }
+}
+
 TEST(Thread, DestructorJoins) {
   std::atomic<bool> done{false};
   {
-    Result<std::unique_ptr<Thread>> thread = Thread::Start([&] {
+    Result<std::unique_ptr<Thread>> thread = Thread::Start("joined", [&] {
       Sleep(milliseconds(20));
       done = true;
       return std::uint32_t{0};

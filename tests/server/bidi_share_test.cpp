@@ -1,6 +1,7 @@
 // The instance share block, with the other servers and clients played by real
 // processes (share_helper) in a runtime directory of the test's own.
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
+#include "interface/instance_names.h"
 
 #include <gtest/gtest.h>
 

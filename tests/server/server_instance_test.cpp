@@ -1,6 +1,7 @@
 // One server per library file title, with every server a real process
 // (share_helper instance) binding copies of the real simulated library.
 #include "server/server_instance.h"
+#include "interface/instance_names.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,8 @@
 
 #include "interface/bidi_interface.h"
 #include "platform/code_page.h"
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
+#include "interface/instance_names.h"
 
 namespace servertest {
 

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "platform/process.h"
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
+#include "interface/instance_names.h"
 #include "server_process.h"
 
 namespace servertest {

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
+#include "interface/instance_names.h"
 #include "server/server_instance.h"
 
 static void WaitForEndOfInput() {

@@ -28,8 +28,8 @@
 // server forever. So every object that raises the client count holds a shared
 // client presence lock while its raises stand, and ResetUnbackedClientCount
 // clears a count that no live holder backs.
-#ifndef BIDI_SERVER_BIDI_SHARE_H
-#define BIDI_SERVER_BIDI_SHARE_H
+#ifndef BIDI_INTERFACE_BIDI_SHARE_H
+#define BIDI_INTERFACE_BIDI_SHARE_H
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +39,6 @@
 #include "platform/named_mutex.h"
 #include "platform/presence_lock.h"
 #include "platform/shared_block.h"
-
-/// Mapping GUID the server and its clients pass to the constructor.
-inline constexpr char16_t kBiDiShareMappingGuid[] = u"{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}";
 
 class CBiDiShare {
  public:
@@ -84,6 +81,8 @@ class CBiDiShare {
   /// The block's name, which is also the server's endpoint; null when the
   /// block has no name of its own or could not be opened.
   const char16_t* Name() const;
+  /// Name() as the RPC endpoint text both sides use; empty when Name() is null.
+  std::string Endpoint() const;
 
   /// Makes the server count trustworthy. When no live server holds this
   /// library's presence lock, whatever the count holds was left by servers
@@ -111,4 +110,4 @@ class CBiDiShare {
   std::uint32_t own_client_raises_ = 0;  // held client_presence_ while non-zero
 };
 
-#endif  // BIDI_SERVER_BIDI_SHARE_H
+#endif  // BIDI_INTERFACE_BIDI_SHARE_H

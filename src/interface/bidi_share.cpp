@@ -1,5 +1,5 @@
 // The instance share block on the platform's named shared block.
-#include "server/bidi_share.h"
+#include "interface/bidi_share.h"
 
 #include <string_view>
 
@@ -109,6 +109,9 @@ void CBiDiShare::RefreshReferenceTick() {
 }
 
 const char16_t* CBiDiShare::Name() const { return has_name_ ? name_.c_str() : nullptr; }
+
+// The native name is the UTF-8 form of the mapping name, which opened the block.
+std::string CBiDiShare::Endpoint() const { return has_name_ ? native_name_ : std::string(); }
 
 bool CBiDiShare::ResetStaleServerCount() {
   if (presence_ != nullptr) return true;
