@@ -84,10 +84,10 @@ struct Fixture {
     keeper = NewClient();
     keeper->SetKeepAlive(true);
     auto opened = keeper->Open(ppd, Wide(kAddress));
-    if (!opened) Fail("cannot open a connection: " + opened.status().Message());
+    if (!opened) Fail("cannot open a connection: " + opened.error().Message());
     printer.emplace(std::move(opened).value());
     auto text = printer->GetDataText(bidi_client::kDataSetFeatures);
-    if (!text) Fail("no features: " + text.status().Message());
+    if (!text) Fail("no features: " + text.error().Message());
     // count, referent, max count, the units padded to 4, the result.
     response_stub = 12 + (text->size() * 2 + 3) / 4 * 4 + 4;
 

@@ -8,7 +8,7 @@
 //   options.server_path = "/usr/bin/bidi-server";
 //   bidi_client::BiDiClient client(options);
 //   auto printer = client.Open(u"/etc/printer.ppd", u"192.0.2.10");
-//   if (!printer) return printer.status().Message();
+//   if (!printer) return printer.error().Message();
 //   auto features = printer->GetData(bidi_client::kDataSetFeatures);
 //   // printer closes itself (BiDiClose) when it goes out of scope
 //

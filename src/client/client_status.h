@@ -4,11 +4,9 @@
 #ifndef BIDI_CLIENT_CLIENT_STATUS_H
 #define BIDI_CLIENT_CLIENT_STATUS_H
 
-#include <cassert>
-#include <optional>
 #include <string>
-#include <utility>
 
+#include "platform/result.h"
 #include "rpc/status.h"
 
 namespace bidi_client {
@@ -52,6 +50,9 @@ class [[nodiscard]] Status {
   /// ErrorText, followed by what is wrong with the runtime directory for
   /// kRuntimeDirectory, and by the RPC status in hex when there is one.
   std::string Message() const;
+  friend bool operator==(const Status&, const Status&) = default;
+  /// Whether the error kind is \p error, whatever the RPC status.
+  friend bool operator==(const Status& status, Error error) { return status.error_ == error; }
 
  private:
   Error error_ = Error::kNone;
@@ -60,28 +61,7 @@ class [[nodiscard]] Status {
 
 /// A T, or a Status that is not ok.
 template <class T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Result(Status status) : status_(status) { assert(!status.ok() && "Result needs an error"); }
-  Result(Error error) : Result(Status(error)) {}  // NOLINT: implicit on purpose
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const Status& status() const { return status_; }
-  Error error() const { return status_.error(); }
-  /// Only valid when ok().
-  T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  T& operator*() & { return *value_; }
-  const T& operator*() const& { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-
- private:
-  std::optional<T> value_;
-  Status status_;
-};
+using Result = platform::Result<T, Status>;
 
 }  // namespace bidi_client
 

@@ -57,19 +57,19 @@ Result<std::u16string> Printer::ArrayCall(Op op, std::vector<std::u16string_view
                                           std::vector<std::int32_t> longs) {
   Message out;
   Result<std::int32_t> answer = LongCall(op, std::move(strings), std::move(longs), out);
-  if (!answer) return answer.status();
+  if (!answer) return answer.error();
   if (*answer == 0) return Error::kAnsweredZero;
   return out.array.value_or(std::u16string());
 }
 
 // 1 is success, 0 the procedure's failure.
 static Status Answer(const Result<std::int32_t>& result) {
-  if (!result) return result.status();
+  if (!result) return result.error();
   return *result != 0 ? Status() : Status(Error::kAnsweredZero);
 }
 
 static Result<bool> Flag(const Result<std::int32_t>& result) {
-  if (!result) return result.status();
+  if (!result) return result.error();
   return *result != 0;
 }
 
@@ -85,7 +85,7 @@ Result<std::u16string> Printer::GetDataText(std::uint32_t mask) {
 
 Result<std::vector<Setting>> Printer::GetData(std::uint32_t mask) {
   Result<std::u16string> text = GetDataText(mask);
-  if (!text) return text.status();
+  if (!text) return text.error();
   std::optional<std::vector<Setting>> settings = ParseSettings(*text);
   if (!settings) return Error::kBadAnswer;
   return std::move(settings).value();

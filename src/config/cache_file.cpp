@@ -1,3 +1,5 @@
+// The cache file: reasons a load fails, reading slots through the file
+// plug-in and writing the file whole by rename.
 #include "config/cache_file.h"
 
 #include <algorithm>
@@ -19,6 +21,22 @@ int64_t GetModificationTime(const std::u16string& path) {
   return time.ok() ? *time : 0;
 }
 
+const char* CacheLoadErrorText(CacheLoadError error) {
+  switch (error) {
+    case CacheLoadError::kNone: return "read";
+    case CacheLoadError::kNoFile: return "no cache file";
+    case CacheLoadError::kCannotOpen: return "missing or cannot be opened";
+    case CacheLoadError::kBadHeader: return "header cut short or damaged";
+    case CacheLoadError::kStale: return "does not record the PPD's current modification time";
+    case CacheLoadError::kOtherFile: return "not the file the other blocks came from";
+    case CacheLoadError::kAbsentSlot: return "a wanted block is not in the file";
+    case CacheLoadError::kTruncated: return "holds less than its header announces";
+    case CacheLoadError::kNoMemory: return "out of memory";
+    case CacheLoadError::kBadBlock: return "a block in the file does not check out";
+  }
+  return "unknown";
+}
+
 // Closes the plug-in on every path out of a call.
 class PlugInOpening {
  public:
@@ -37,15 +55,15 @@ CacheFile::CacheFile(PPDParser::CFileIOPlugIn* plugin, std::u16string ppd_path)
     : plugin_(plugin), ppd_path_(std::move(ppd_path)) {}
 
 // Called with the plug-in open for reading.
-std::optional<CacheHeader> CacheFile::ReadCurrentHeader() {
+platform::Result<CacheHeader, CacheLoadError> CacheFile::ReadCurrentHeader() {
   std::array<uint8_t, kCacheHeaderSize> bytes{};
-  if (plugin_->Read(bytes.data(), kCacheHeaderSize) != kCacheHeaderSize) return std::nullopt;
+  if (plugin_->Read(bytes.data(), kCacheHeaderSize) != kCacheHeaderSize) return CacheLoadError::kBadHeader;
   std::optional<CacheHeader> header = CacheHeader::Parse(bytes);
-  if (!header) return std::nullopt;
+  if (!header) return CacheLoadError::kBadHeader;
   // A time of 0 is "unknown"; an unknown time never proves the file current.
   const int64_t recorded = header->GetIdentity().modification_time;
-  if (recorded == 0 || recorded != GetModificationTime(ppd_path_)) return std::nullopt;
-  return header;
+  if (recorded == 0 || recorded != GetModificationTime(ppd_path_)) return CacheLoadError::kStale;
+  return *header;
 }
 
 static bool AnyPresent(const BlockSlots& slots) {
@@ -55,18 +73,20 @@ static bool AnyPresent(const BlockSlots& slots) {
   return false;
 }
 
-bool CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) { return LoadBlocks(std::span(&slot, 1), slots); }
+CacheLoadError CacheFile::LoadBlock(uint32_t slot, BlockSlots& slots) {
+  return LoadBlocks(std::span(&slot, 1), slots);
+}
 
-bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) {
-  if (plugin_ == nullptr || wanted.empty()) return false;
+CacheLoadError CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) {
+  if (plugin_ == nullptr || wanted.empty()) return CacheLoadError::kNoFile;
   PlugInOpening opening(*plugin_, PPDParser::kOpenRead);
-  if (!opening.IsOpen()) return false;
-  std::optional<CacheHeader> header = ReadCurrentHeader();
-  if (!header) return false;
+  if (!opening.IsOpen()) return CacheLoadError::kCannotOpen;
+  platform::Result<CacheHeader, CacheLoadError> header = ReadCurrentHeader();
+  if (!header) return header.error();
   // Blocks of one configuration come from one file: not from a file other
   // than the earlier slots' (rewritten meanwhile), nor on top of blocks
   // built from the PPD and never saved.
-  if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return false;
+  if (header_ ? !(*header_ == *header) : AnyPresent(slots)) return CacheLoadError::kOtherFile;
   // Slots lie one after the other from the header on: one read up to the
   // end of the last wanted one gives them all.
   uint64_t end = kCacheHeaderSize;
@@ -76,22 +96,24 @@ bool CacheFile::LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots) 
   }
   // The file must hold them before anything is allocated, so a directory
   // announcing more than the file holds costs no memory.
-  if (end == kCacheHeaderSize || end > plugin_->GetOpenedSize()) return false;
+  if (end == kCacheHeaderSize) return CacheLoadError::kAbsentSlot;
+  if (end > plugin_->GetOpenedSize()) return CacheLoadError::kTruncated;
   const auto length = static_cast<uint32_t>(end - kCacheHeaderSize);
   // One array for them all, shared by the slots read from it.
   std::shared_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
-  if (bytes == nullptr || plugin_->Read(bytes.get(), length) != length) return false;
-  bool all = true;
+  if (bytes == nullptr) return CacheLoadError::kNoMemory;
+  if (plugin_->Read(bytes.get(), length) != length) return CacheLoadError::kTruncated;
+  CacheLoadError result = CacheLoadError::kNone;
   for (uint32_t slot : wanted) {
     const CacheSlotPlace place = slot < kBlockSlotCount ? header->GetPlace(slot) : CacheSlotPlace{};
     if (place.size == 0 ||
         !slots.Share(slot, bytes, std::span(bytes.get() + (place.offset - kCacheHeaderSize), place.size))) {
-      all = false;
+      result = CacheLoadError::kAbsentSlot;
       continue;
     }
-    if (!header_) header_ = header;
+    if (!header_) header_ = *header;
   }
-  return all;
+  return result;
 }
 
 // A name in the cache file's own directory (so the rename stays on one file

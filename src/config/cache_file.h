@@ -13,6 +13,7 @@
 
 #include "config/block_slots.h"
 #include "config/cache_header.h"
+#include "platform/result.h"
 
 namespace PPDParser {
 class CFileIOPlugIn;
@@ -21,6 +22,23 @@ class CFileIOPlugIn;
 /// The modification time of the file at wide \p path, 0 when its status
 /// cannot be read.
 int64_t GetModificationTime(const std::u16string& path);
+
+/// Why a cache file gave no (or not every wanted) slot.
+enum class CacheLoadError {
+  kNone,         ///< every wanted slot was read
+  kNoFile,       ///< no cache plug-in, or no slot asked for
+  kCannotOpen,   ///< the file is missing or cannot be opened
+  kBadHeader,    ///< the header is cut short or does not check out
+  kStale,        ///< the file does not record the PPD's current, known modification time
+  kOtherFile,    ///< not the file earlier slots came from, or blocks built from the PPD are held
+  kAbsentSlot,   ///< a wanted slot is not in the file
+  kTruncated,    ///< the file holds less than its header places the slots in
+  kNoMemory,     ///< no memory for the slots' bytes
+  kBadBlock,     ///< a block read from the file does not check out
+};
+
+/// Short English text of \p error, for tools.
+const char* CacheLoadErrorText(CacheLoadError error);
 
 /// One configuration's view of its cache file. The file is untrusted input:
 /// a header that does not check out (see CacheHeader::Parse), a slot whose
@@ -37,12 +55,12 @@ class CacheFile {
   /// Reads slot \p slot from the file into \p slots when the file records
   /// the PPD's current, known modification time. The plug-in is opened for
   /// the call and closed before it returns.
-  /// \return true when the slot was read; false leaves the slot absent
-  bool LoadBlock(uint32_t slot, BlockSlots& slots);
+  /// \return kNone when the slot was read; otherwise the slot stays absent
+  CacheLoadError LoadBlock(uint32_t slot, BlockSlots& slots);
   /// LoadBlock of each of \p wanted, with the file opened and its header
   /// checked once.
-  /// \return true when every one was read; those that were stay read
-  bool LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots);
+  /// \return kNone when every one was read; those that were stay read
+  CacheLoadError LoadBlocks(std::span<const uint32_t> wanted, BlockSlots& slots);
   /// Writes the header and every present slot of \p slots to a new file in
   /// the cache file's directory and renames it over the cache file, so no
   /// reader ever sees a torn file.
@@ -58,7 +76,7 @@ class CacheFile {
   void Forget() { header_.reset(); }
 
  private:
-  std::optional<CacheHeader> ReadCurrentHeader();
+  platform::Result<CacheHeader, CacheLoadError> ReadCurrentHeader();
 
   PPDParser::CFileIOPlugIn* plugin_;
   std::u16string ppd_path_;

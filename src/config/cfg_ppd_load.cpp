@@ -10,15 +10,17 @@
 // Entry list of the PPD builder behind each entry-block slot.
 static constexpr uint32_t kEntryListOfSlot[] = {1, 2, 3, 5, 4, 6, 7};
 
-bool CfgSettings::ParseDocument(PPDParser::CPPDSettings& document) {
+BuildError CfgSettings::ParseDocument(PPDParser::CPPDSettings& document) {
+  if (!document.Parse(ppd_path_.c_str(), nullptr)) return BuildError::kParse;
   // The parser takes a source it cannot open as empty; a PPD without a
   // single statement (missing, unreadable or empty) describes no printer.
-  if (!document.Parse(ppd_path_.c_str(), nullptr) || document.GetStatements().empty()) return false;
+  if (document.GetStatements().empty()) return BuildError::kNoStatement;
   if (resource_name_ != nullptr && resource_plugin_ != nullptr &&
       !document.Parse(resource_name_, resource_plugin_)) {
-    return false;
+    return BuildError::kResource;
   }
-  return document.BuildEntries();
+  document.BuildEntries();
+  return BuildError::kNone;
 }
 
 bool CfgSettings::StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink) {
@@ -40,41 +42,51 @@ void CfgSettings::StoreSoupBlock() {
   blocks_.SetSize(kSoupSlot, soup_.Serialize(blocks_.Get(kSoupSlot).data(), size));
 }
 
-bool CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
+BuildError CfgSettings::BuildBlocks(const PPDParser::CPPDSettings& document) {
   const char16_t* language = document.GetLanguageCode();
-  if (language == nullptr || soup_.InternString(language) < 0) return false;
+  if (language == nullptr || soup_.InternString(language) < 0) return BuildError::kNoLanguage;
   BlockStringSink sink;
   sink.soup = &soup_;
-  if (!StoreEntryBlocks(document, sink) || ApplyKeyBlocks(kEntrySlotOrder) == 0) return false;
-  if (!BuildConstraints(document, sink)) return false;
+  if (!StoreEntryBlocks(document, sink)) return BuildError::kTooManyStrings;
+  if (ApplyKeyBlocks(kEntrySlotOrder) == 0) return BuildError::kKeyBlocks;
+  if (!BuildConstraints(document, sink)) return BuildError::kConstraints;
   // Every slot a block holds must fit its 16-bit field.
-  if (sink.overflow || soup_.GetCount() > kMaxBlockSoupStrings) return false;
+  if (sink.overflow || soup_.GetCount() > kMaxBlockSoupStrings) return BuildError::kTooManyStrings;
   StoreSoupBlock();
   StoreValueBlocks();
   code_page_ = document.GetCodePage();
   locale_id_ = document.GetLangId();
   language_slot_ = soup_.InternString(language);
-  return true;
+  return BuildError::kNone;
 }
 
 int CfgSettings::LoadFromPPD() {
-  if (!IsValid()) return 0;
+  if (!IsValid()) {
+    build_error_ = BuildError::kInvalid;
+    return 0;
+  }
   // Taken before parsing, so a PPD changed meanwhile is neither cached as
   // current nor remembered as bad.
   const std::optional<platform::FileIdentity> identity = GetFileIdentity(ppd_path_);
+  // A remembered failure keeps the reason it was given.
   if (identity && identity == failed_ppd_) return 0;
+  parse_failure_ = {};
   FreeBlock(kBlockSlotCount);
   built_ = false;
   ppd_time_ = GetModificationTime(ppd_path_);
   if (seed_.GetCount() > 0) soup_.CopyFrom(&seed_);
   seed_.Clear();
   PPDParser::CPPDSettings document(ppd_plugin_);
-  if (ParseDocument(document) && BuildBlocks(document)) {
+  build_error_ = ParseDocument(document);
+  if (build_error_ == BuildError::kNone) build_error_ = BuildBlocks(document);
+  if (build_error_ == BuildError::kNone) {
     built_ = true;
     skip_cache_ = false;
     return 1;
   }
   failed_ppd_ = identity;
+  if (build_error_ == BuildError::kParse)
+    parse_failure_ = {document.GetError(), document.GetErrorSource(), document.GetErrorOffset()};
   // A failed load leaves nothing half-built behind.
   FreeBlock(kBlockSlotCount);
   soup_.Clear();

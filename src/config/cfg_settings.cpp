@@ -27,11 +27,15 @@ void CfgSettings::FreeBlock(uint32_t slot) {
 
 int CfgSettings::AllocBlock(uint32_t slot, uint32_t size) { return blocks_.Alloc(slot, size) ? 1 : 0; }
 
-int CfgSettings::LoadBlock(uint32_t slot) { return LoadBlocks(std::span(&slot, 1)) ? 1 : 0; }
+int CfgSettings::LoadBlock(uint32_t slot) {
+  return LoadBlocks(std::span(&slot, 1)) == CacheLoadError::kNone ? 1 : 0;
+}
 
-bool CfgSettings::LoadBlocks(std::span<const uint32_t> slots) {
-  if (!IsValid() || skip_cache_) return false;
-  const bool loaded = cache_.LoadBlocks(slots, blocks_);
+CacheLoadError CfgSettings::LoadBlocks(std::span<const uint32_t> slots) {
+  if (!IsValid()) return CacheLoadError::kNoFile;
+  if (skip_cache_) return CacheLoadError::kStale;
+  const CacheLoadError loaded = cache_.LoadBlocks(slots, blocks_);
+  if (loaded == CacheLoadError::kNone) rebuild_reason_ = CacheLoadError::kNone;
   if (cache_.GetHeader()) {
     const CacheIdentity identity = cache_.GetHeader()->GetIdentity();
     code_page_ = identity.code_page;
@@ -42,6 +46,10 @@ bool CfgSettings::LoadBlocks(std::span<const uint32_t> slots) {
   return loaded;
 }
 
+int CfgSettings::RequireBlock(uint32_t slot) {
+  return IsValid() && LoadSlots(std::span(&slot, 1)) ? 1 : 0;
+}
+
 int CfgSettings::SaveCache() {
   if (!IsValid()) return 0;
   return cache_.Save(blocks_, {ppd_time_, code_page_, locale_id_, language_slot_}) ? 1 : 0;
@@ -49,7 +57,8 @@ int CfgSettings::SaveCache() {
 
 // Builds the blocks from the PPD when they cannot be read, and writes them
 // to the cache file for the next process.
-bool CfgSettings::Rebuild() {
+bool CfgSettings::Rebuild(CacheLoadError reason) {
+  rebuild_reason_ = reason;
   if (LoadFromPPD() == 0) return false;
   SaveCache();
   return true;
@@ -62,7 +71,10 @@ bool CfgSettings::LoadSlots(std::span<const uint32_t> slots) {
   }
   // One opening of the cache file for them all; a slot it cannot give
   // makes the configuration rebuild from the PPD.
-  if (!absent.empty() && !LoadBlocks(absent)) Rebuild();
+  if (!absent.empty()) {
+    const CacheLoadError loaded = LoadBlocks(absent);
+    if (loaded != CacheLoadError::kNone) Rebuild(loaded);
+  }
   return std::all_of(slots.begin(), slots.end(), [&](uint32_t slot) { return blocks_.IsPresent(slot); });
 }
 
@@ -78,7 +90,7 @@ CBaseSoup* CfgSettings::GetSoup() {
   if (soup_loaded_ && soup_.GetCount() > 0) return &soup_;
   if (FillSoup()) return &soup_;
   // A soup blob from the cache file that does not parse is not used.
-  if (!built_ && Rebuild() && FillSoup()) return &soup_;
+  if (ReadFromCache() && Rebuild(CacheLoadError::kBadBlock) && FillSoup()) return &soup_;
   return nullptr;
 }
 
@@ -95,7 +107,7 @@ KVCache* CfgSettings::GetSettings() {
   if (settings_.size() > 0) return &settings_;
   if (FillSettings()) return &settings_;
   // Entry blocks from the cache file that do not check out are not used.
-  if (!built_ && Rebuild() && FillSettings()) return &settings_;
+  if (ReadFromCache() && Rebuild(CacheLoadError::kBadBlock) && FillSettings()) return &settings_;
   settings_.Clear();
   forest_.Clear();
   return nullptr;

@@ -14,9 +14,11 @@
 
 #include "config/block_slots.h"
 #include "config/block_string_sink.h"
+#include "config/build_error.h"
 #include "config/cache_file.h"
 #include "config/constraint_edges.h"
 #include "platform/file.h"
+#include "ppd/parse_error.h"
 #include "store/key_forest.h"
 #include "store/kv_cache.h"
 #include "store/str_soup.h"
@@ -101,6 +103,10 @@ class CfgSettings {
   /// the cache file, which records the PPD's time in whole seconds only: for
   /// a configuration that replaces one whose PPD changed.
   void SkipCacheFile() { skip_cache_ = true; }
+  /// Makes slot \p slot present: read from the cache file, else every slot
+  /// rebuilt from the PPD and the file written again.
+  /// \return 1 when the slot is present
+  int RequireBlock(uint32_t slot);
   /// Writes every present slot to the cache file (see CacheFile::Save).
   /// \return 1 on success
   int SaveCache();
@@ -119,15 +125,25 @@ class CfgSettings {
   SoupSlotID GetLanguageSlot() const { return language_slot_; }
   const std::u16string& GetPPDPath() const { return ppd_path_; }
   bool IsValid() const { return valid_ != 0; }
+  /// Why the last LoadFromPPD failed; kNone after a success.
+  BuildError GetBuildError() const { return build_error_; }
+  /// Where and why the PPD did not parse when GetBuildError() is kParse.
+  const PPDParser::ParseFailure& GetParseFailure() const { return parse_failure_; }
+  /// Why the blocks were last built from the PPD instead of read from the
+  /// cache file; kNone while nothing was rebuilt.
+  CacheLoadError GetRebuildReason() const { return rebuild_reason_; }
 
  private:
-  bool Rebuild();
-  bool LoadBlocks(std::span<const uint32_t> slots);
+  bool Rebuild(CacheLoadError reason);
+  // True while the blocks came from the cache file: neither built from the
+  // PPD nor left absent by a rebuild that failed.
+  bool ReadFromCache() const { return !built_ && rebuild_reason_ == CacheLoadError::kNone; }
+  CacheLoadError LoadBlocks(std::span<const uint32_t> slots);
   bool LoadSlots(std::span<const uint32_t> slots);
   bool FillSoup();
   bool FillSettings();
-  bool ParseDocument(PPDParser::CPPDSettings& document);
-  bool BuildBlocks(const PPDParser::CPPDSettings& document);
+  BuildError ParseDocument(PPDParser::CPPDSettings& document);
+  BuildError BuildBlocks(const PPDParser::CPPDSettings& document);
   bool StoreEntryBlocks(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
   bool BuildConstraints(const PPDParser::CPPDSettings& document, BlockStringSink& sink);
   void StoreConstraintBlock(const ResolutionContext& context, const ConstraintEdges& resolved, uint32_t slot,
@@ -160,6 +176,9 @@ class CfgSettings {
   std::optional<platform::FileIdentity> failed_ppd_;
   // Set by SkipCacheFile until a load from the PPD succeeds.
   bool skip_cache_ = false;
+  BuildError build_error_ = BuildError::kNone;
+  PPDParser::ParseFailure parse_failure_;
+  CacheLoadError rebuild_reason_ = CacheLoadError::kNone;
 };
 
 #endif  // BIDI_CONFIG_CFG_SETTINGS_H

@@ -1,10 +1,12 @@
-// Error values of the platform layer: an error enum, a Status and a Result<T>
-// that holds a value or an error. No exceptions cross this layer.
+// Error values of the platform layer: an error enum, a Status, and the one
+// Result<T, E> every layer uses to hold a value or an error. No exceptions
+// cross this layer.
 #ifndef BIDI_PLATFORM_RESULT_H
 #define BIDI_PLATFORM_RESULT_H
 
 #include <cassert>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -38,17 +40,25 @@ class [[nodiscard]] Status {
   Error error_ = Error::kNone;
 };
 
-/// A value of type T or an Error (never Error::kNone).
-template <class T>
+/// A value of type T or an error of type E. E's default value means "no
+/// error" (Error::kNone here; layers above bring their own error type), and
+/// a Result never holds it.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Result(Error error) : error_(error) { assert(error != Error::kNone && "Result needs an error"); }
+  Result(E error) : error_(std::move(error)) {   // NOLINT: implicit on purpose
+    assert(!(error_ == E{}) && "Result needs an error");
+  }
+  /// From anything E is made of (a layer's error kind into its status).
+  template <class U>
+    requires(std::is_constructible_v<E, U> && !std::is_same_v<std::remove_cvref_t<U>, E> &&
+             !std::is_constructible_v<T, U>)
+  Result(U&& error) : Result(E(std::forward<U>(error))) {}  // NOLINT: implicit on purpose
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
-  /// kNone when a value is held.
-  Error error() const { return error_; }
-  Status status() const { return Status(error_); }
+  /// E{} when a value is held.
+  const E& error() const { return error_; }
   /// Only valid when ok().
   T& value() & { return *value_; }
   const T& value() const& { return *value_; }
@@ -60,7 +70,7 @@ class [[nodiscard]] Result {
 
  private:
   std::optional<T> value_;
-  Error error_ = Error::kNone;
+  E error_{};
 };
 
 }  // namespace platform

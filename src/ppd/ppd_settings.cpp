@@ -43,10 +43,12 @@ static std::u16string IncludeName(std::u16string_view value, std::u16string_view
 }
 
 bool CPPDSettings::Parse(const char16_t* name, const CBaseFileIOPlugIn* plugin) {
+  m_eError = ParseError::kNoPlugIn;
   const CBaseFileIOPlugIn* factory = plugin != nullptr ? plugin : m_pPlugIn.get();
   if (factory == nullptr) return false;
   std::unique_ptr<CBaseFileIOPlugIn> source = factory->CreateFor(name, m_nLangId);
   if (!source) return false;
+  m_eError = ParseError::kNone;
   m_nErrorOffset = -1;
   m_strErrorSource.clear();
   m_nIncludesLeft = kMaxIncludedSources;
@@ -77,6 +79,7 @@ bool CPPDSettings::ReadStatements(CBaseIO& stream, std::u16string_view name, con
       if (stream.GetStatus() == kStatusNoMoreData) return true;
       m_nErrorOffset = offset;
       m_strErrorSource.assign(name);
+      m_eError = ParseError::kMalformedStatement;
       return false;
     }
     if (!statement) continue;
@@ -89,7 +92,9 @@ bool CPPDSettings::ReadStatements(CBaseIO& stream, std::u16string_view name, con
     m_statements.push_back(std::move(*statement));
   }
   // Only a source too large for 32-bit offsets stops with a failed refill.
-  return stream.GetStatus() != kStatusRefillFailed;
+  if (stream.GetStatus() != kStatusRefillFailed) return true;
+  m_eError = ParseError::kTooLarge;
+  return false;
 }
 
 void CPPDSettings::Include(const PPDStatement& statement, std::u16string_view including,
@@ -106,6 +111,7 @@ void CPPDSettings::Include(const PPDStatement& statement, std::u16string_view in
   if (source && !ParseSource(name, *source, plugin)) {
     m_nErrorOffset = -1;
     m_strErrorSource.clear();
+    m_eError = ParseError::kNone;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ppd/io_plugin.h"
+#include "ppd/parse_error.h"
 #include "ppd/ppd_entry.h"
 #include "ppd/ppd_statement.h"
 #include "ppd/statement_reader.h"
@@ -74,6 +75,7 @@ class CPPDSettings {
   /// byte offset in it of the first line of the malformed statement (-1 and
   /// empty when no statement failed).
   std::int32_t GetErrorOffset() const { return m_nErrorOffset; }
+  ParseError GetError() const { return m_eError; }
   const std::u16string& GetErrorSource() const { return m_strErrorSource; }
 
   /// Code page of the document text; 3 (the thread ANSI code page) until a
@@ -107,6 +109,7 @@ class CPPDSettings {
   std::vector<std::u16string> m_sources;  // names being read (lexically normalised), outermost first
   std::size_t m_nIncludesLeft = 0;  // of kMaxIncludedSources, in the current Parse
   std::int32_t m_nErrorOffset = -1;
+  ParseError m_eError = ParseError::kNone;
   std::u16string m_strErrorSource;
 };
 

@@ -144,7 +144,7 @@ TEST_F(BiDiClientTest, EveryCallRefreshesTheReferenceTick) {
   auto block = platform::SharedBlock::Open(kSimEndpoint);
   ASSERT_TRUE(block);
   const std::function<Status()> calls[] = {
-      [&] { return printer->IsConnected().status(); },
+      [&] { return printer->IsConnected().error(); },
       [&] { return printer->Request(kDataSetFeatures); },
       [&] { return printer->GetPPD(u"/nonexistent/dir/x.ppd"); },
   };
@@ -202,7 +202,7 @@ TEST_F(BiDiClientTest, GetDataAnswersWithTheSettingsOfItsDataSets) {
   ASSERT_TRUE(printer);
 
   Result<std::vector<Setting>> features = printer->GetData(kDataSetFeatures);
-  ASSERT_TRUE(features) << features.status().Message();
+  ASSERT_TRUE(features) << features.error().Message();
   std::sort(features->begin(), features->end(),
             [](const Setting& a, const Setting& b) { return a.key < b.key; });
   EXPECT_EQ(*features, (std::vector<Setting>{{u"*HardDisk", u"True"}, {u"*PageSize", u"Letter"}}));

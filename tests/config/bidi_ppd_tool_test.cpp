@@ -106,6 +106,39 @@ TEST_F(BidiPpdTool, DumpShowsTheSameModelWithAndWithoutACacheFile) {
   EXPECT_EQ(cached.out, fresh.out);
 }
 
+// --verbose says on stderr why the cache file was not used and why a PPD
+// gave no model; the model on stdout stays the same.
+TEST_F(BidiPpdTool, VerboseDumpSaysWhyTheCacheWasRebuiltAndWhyAPpdFailed) {
+  const std::string ppd = Write("X.ppd", kPpd);
+  const std::string cache = dir_.Path("X.PBJ").string();
+  const Outcome fresh = Tool(dir_, {"dump", ppd, "--verbose"});
+  ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
+  EXPECT_EQ(fresh.err, "bidi-ppd: " + cache + ": not used: missing or cannot be opened\n");
+  const Outcome cached = Tool(dir_, {"dump", ppd, "--verbose", "--json"});
+  EXPECT_EQ(cached.err, "bidi-ppd: " + cache + ": read\n");
+  EXPECT_EQ(cached.out, Tool(dir_, {"dump", ppd, "--json"}).out);
+
+  std::filesystem::resize_file(cache, 100);
+  EXPECT_EQ(Tool(dir_, {"dump", ppd, "--verbose"}).err,
+            "bidi-ppd: " + cache + ": not used: header cut short or damaged\n");
+  std::filesystem::last_write_time(ppd, std::filesystem::last_write_time(ppd) + std::chrono::seconds(5));
+  EXPECT_EQ(Tool(dir_, {"dump", ppd, "--verbose"}).err,
+            "bidi-ppd: " + cache + ": not used: does not record the PPD's current modification time\n");
+
+  const std::string bad = Write("bad.ppd", std::string(kPpd) + "*Bar: \"b\n  c\" d\n");
+  const std::string empty = Write("empty.ppd", "");
+  EXPECT_EQ(Tool(dir_, {"dump", bad, "--verbose"}).err,
+            "bidi-ppd: " + dir_.Path("bad.PBJ").string() + ": not used: missing or cannot be opened\n" +
+                "bidi-ppd: " + bad + ": the PPD does not parse (malformed statement)\n" + "bidi-ppd: " + bad +
+                ":14: malformed statement\n");
+  EXPECT_EQ(Tool(dir_, {"dump", empty, "--verbose"}).err,
+            "bidi-ppd: " + dir_.Path("empty.PBJ").string() + ": not used: missing or cannot be opened\n" +
+                "bidi-ppd: " + empty + ": the PPD is missing, unreadable or empty\n" + "bidi-ppd: " + empty +
+                ": not a usable PPD\n");
+  const Outcome twice = Tool(dir_, {"dump", ppd, "--verbose", "--verbose"});
+  EXPECT_EQ(twice.exit_code, 2);
+}
+
 TEST_F(BidiPpdTool, JsonDumpIsValidJson) {
   const std::string ppd = Write("X.ppd", kPpd);
   const Outcome run = Tool(dir_, {"dump", ppd, "--json"});

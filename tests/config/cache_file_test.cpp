@@ -135,10 +135,10 @@ TEST_F(CacheFileTest, SavedSlotsLoadBackByteForByte) {
 
   CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots loaded;
-  EXPECT_TRUE(reader.LoadBlock(10, loaded));
-  EXPECT_TRUE(reader.LoadBlock(0, loaded));
-  EXPECT_FALSE(reader.LoadBlock(5, loaded)) << "absent slot";
-  EXPECT_FALSE(reader.LoadBlock(13, loaded));
+  EXPECT_EQ(reader.LoadBlock(10, loaded), CacheLoadError::kNone);
+  EXPECT_EQ(reader.LoadBlock(0, loaded), CacheLoadError::kNone);
+  EXPECT_EQ(reader.LoadBlock(5, loaded), CacheLoadError::kAbsentSlot);
+  EXPECT_EQ(reader.LoadBlock(13, loaded), CacheLoadError::kAbsentSlot);
   EXPECT_TRUE(std::ranges::equal(loaded.Get(0), saved.Get(0)));
   EXPECT_TRUE(std::ranges::equal(loaded.Get(10), saved.Get(10)));
   ASSERT_TRUE(reader.GetHeader());
@@ -151,8 +151,8 @@ TEST_F(CacheFileTest, AChangedModificationTimeMakesEverySlotStale) {
   TouchPpd(5);
   CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots loaded;
-  EXPECT_FALSE(reader.LoadBlock(0, loaded));
-  EXPECT_FALSE(reader.LoadBlock(10, loaded));
+  EXPECT_EQ(reader.LoadBlock(0, loaded), CacheLoadError::kStale);
+  EXPECT_EQ(reader.LoadBlock(10, loaded), CacheLoadError::kStale);
   EXPECT_FALSE(loaded.IsPresent(0));
 }
 
@@ -173,50 +173,53 @@ TEST_F(CacheFileTest, CorruptedFilesLoadNothing) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    CacheLoadError why;
   };
   std::vector<Case> cases;
-  cases.push_back({"cut inside the header", {good.begin(), good.begin() + 200}});
-  cases.push_back({"cut inside slot 10", {good.begin(), good.end() - 1}});
+  cases.push_back({"cut inside the header", {good.begin(), good.begin() + 200}, CacheLoadError::kBadHeader});
+  cases.push_back({"cut inside slot 10", {good.begin(), good.end() - 1}, CacheLoadError::kTruncated});
   std::vector<uint8_t> huge = good;
   StoreLE32(huge.data() + 42 + 120 + 8, 100u << 20);  // slot 10 size
   StoreLE32(huge.data() + 6, 318 + (100u << 20));
-  cases.push_back({"slot 10 announced far beyond the file", huge});
+  cases.push_back({"slot 10 announced far beyond the file", huge, CacheLoadError::kTruncated});
   std::vector<uint8_t> overlap = good;
   StoreLE32(overlap.data() + 42 + 120 + 4, 250);  // slot 10 inside slot 0
-  cases.push_back({"slot 10 overlapping slot 0", overlap});
+  cases.push_back({"slot 10 overlapping slot 0", overlap, CacheLoadError::kBadHeader});
   std::vector<uint8_t> zero_time = good;
   std::fill(zero_time.begin() + 198, zero_time.begin() + 206, 0);
-  cases.push_back({"unknown time", zero_time});
+  cases.push_back({"unknown time", zero_time, CacheLoadError::kStale});
   for (const Case& c : cases) {
     dir_.WriteBytes("X.PBJ", c.bytes);
     CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
     BlockSlots loaded;
-    EXPECT_FALSE(reader.LoadBlock(10, loaded)) << c.what;
+    EXPECT_EQ(reader.LoadBlock(10, loaded), c.why) << c.what;
     EXPECT_FALSE(loaded.IsPresent(10)) << c.what;
   }
   // Slot 0 is whole even when the file is cut inside slot 10; slot 10 is not.
   dir_.WriteBytes("X.PBJ", cases[1].bytes);
   CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots loaded;
-  EXPECT_TRUE(reader.LoadBlock(0, loaded));
+  EXPECT_EQ(reader.LoadBlock(0, loaded), CacheLoadError::kNone);
+  std::filesystem::remove(dir_.Path("X.PBJ"));
+  EXPECT_EQ(reader.LoadBlock(10, loaded), CacheLoadError::kCannotOpen);
 }
 
 TEST_F(CacheFileTest, SlotsAreNeverMixedFromTwoFiles) {
   ASSERT_TRUE(cache_.Save(TwoSlots(), Identity()));
   CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots loaded;
-  ASSERT_TRUE(reader.LoadBlock(0, loaded));
+  ASSERT_EQ(reader.LoadBlock(0, loaded), CacheLoadError::kNone);
   // Another process rewrites the file with other slots for the same PPD.
   BlockSlots other = TwoSlots();
   ASSERT_TRUE(other.Alloc(10, 70));
   ASSERT_TRUE(cache_.Save(other, Identity()));
-  EXPECT_FALSE(reader.LoadBlock(10, loaded));
+  EXPECT_EQ(reader.LoadBlock(10, loaded), CacheLoadError::kOtherFile);
 
   // Blocks built elsewhere (from the PPD) are not topped up from the file.
   CacheFile fresh(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots built;
   ASSERT_TRUE(built.Alloc(3, 8));
-  EXPECT_FALSE(fresh.LoadBlock(10, built));
+  EXPECT_EQ(fresh.LoadBlock(10, built), CacheLoadError::kOtherFile);
 }
 
 TEST_F(CacheFileTest, SaveReplacesTheFileWhole) {
@@ -227,8 +230,8 @@ TEST_F(CacheFileTest, SaveReplacesTheFileWhole) {
   EXPECT_EQ(dir_.Read("X.PBJ").size(), 221u);
   CacheFile reader(&plugin_, dir_.WidePath("X.ppd"));
   BlockSlots loaded;
-  EXPECT_TRUE(reader.LoadBlock(4, loaded));
-  EXPECT_FALSE(reader.LoadBlock(0, loaded));
+  EXPECT_EQ(reader.LoadBlock(4, loaded), CacheLoadError::kNone);
+  EXPECT_EQ(reader.LoadBlock(0, loaded), CacheLoadError::kAbsentSlot);
 }
 
 TEST(BlockSlots, AllocFreeAndSize) {

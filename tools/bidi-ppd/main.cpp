@@ -1,5 +1,6 @@
 // bidi-ppd: compiles a PPD into its configuration and cache file ("compile"),
-// prints the option model ("dump", as text or with --json) and checks many
+// prints the option model ("dump", as text or with --json; --verbose says on
+// stderr where the model came from and why a build failed) and checks many
 // PPDs at once ("check").
 #include <algorithm>
 #include <charconv>
@@ -38,6 +39,8 @@ static const char kUsage[] =
     "\n"
     "Options (before or after the operands; \"--\" ends them):\n"
     "  --json         dump, check: print JSON\n"
+    "  --verbose      dump: say on stderr why the cache file was not used and\n"
+    "                 why a PPD gave no model\n"
     "  -j, --jobs N   check: worker threads (default: the number of CPUs)\n"
     "  -h, --help     print this text\n"
     "  --version      print the version\n"
@@ -45,7 +48,8 @@ static const char kUsage[] =
     "Exit status: 0 done (every file passed); 1 a file failed; 2 usage error.\n";
 
 static constexpr OptionSpec kOptions[] = {
-    {"json", 0, false}, {"jobs", 'j', true}, {"help", 'h', false}, {"version", 0, false}};
+    {"json", 0, false},  {"verbose", 0, false}, {"jobs", 'j', true},
+    {"help", 'h', false}, {"version", 0, false}};
 
 // The configuration of one PPD with the plug-ins it borrows.
 struct Configuration {
@@ -106,15 +110,37 @@ static int Compile(const char* file, const std::u16string& path) {
   return 0;
 }
 
-static int Dump(const char* file, const std::u16string& path, bool json) {
+// Where the model came from, or why the PPD gave none.
+static void Explain(const char* file, const Configuration& configuration, bool loaded) {
+  const CfgSettings& settings = configuration.settings;
+  const std::string cache = Utf8(configuration.cache.GetName().c_str());
+  const CacheLoadError unused = settings.GetRebuildReason();
+  if (unused == CacheLoadError::kNone) {
+    std::fprintf(stderr, "bidi-ppd: %s: read\n", cache.c_str());
+  } else {
+    std::fprintf(stderr, "bidi-ppd: %s: not used: %s\n", cache.c_str(), CacheLoadErrorText(unused));
+  }
+  if (loaded) return;
+  const BuildError error = settings.GetBuildError();
+  if (error == BuildError::kParse) {
+    std::fprintf(stderr, "bidi-ppd: %s: %s (%s)\n", file, BuildErrorText(error),
+                 PPDParser::ParseErrorText(settings.GetParseFailure().error));
+  } else if (error != BuildError::kNone) {
+    std::fprintf(stderr, "bidi-ppd: %s: %s\n", file, BuildErrorText(error));
+  }
+}
+
+static int Dump(const char* file, const std::u16string& path, bool json, bool verbose) {
   Configuration configuration(path);
-  if (!LoadModel(configuration.settings)) return Fail(file, path);
+  const bool loaded = LoadModel(configuration.settings);
+  if (verbose) Explain(file, configuration, loaded);
+  if (!loaded) return Fail(file, path);
   const std::string dump = DumpModel(configuration.settings, json);
   return std::fwrite(dump.data(), 1, dump.size(), stdout) == dump.size() ? 0 : 1;
 }
 
 // Compile and dump: one readable file.
-static int OneFile(const std::string& command, const std::string& file, bool json) {
+static int OneFile(const std::string& command, const std::string& file, bool json, bool verbose) {
   std::error_code error;
   std::ifstream readable(file, std::ios::binary);
   if (!readable || std::filesystem::is_directory(file, error)) {
@@ -127,7 +153,8 @@ static int OneFile(const std::string& command, const std::string& file, bool jso
     std::fprintf(stderr, "bidi-ppd: %s: %s\n", file.c_str(), why.c_str());
     return 1;
   }
-  return command == "compile" ? Compile(file.c_str(), *path) : Dump(file.c_str(), *path, json);
+  return command == "compile" ? Compile(file.c_str(), *path)
+                               : Dump(file.c_str(), *path, json, verbose);
 }
 
 static std::optional<unsigned> Jobs(const CommandWords& words, std::string& error) {
@@ -162,6 +189,8 @@ int main(int argc, char** argv) {
   if (command != "compile" && command != "dump") return UsageError("bidi-ppd", "unknown command '" + command + "'");
   if (words->Has("jobs")) return UsageError("bidi-ppd", "--jobs applies to check");
   if (json && command == "compile") return UsageError("bidi-ppd", "--json applies to dump and check");
+  if (words->Has("verbose") && command != "dump")
+    return UsageError("bidi-ppd", "--verbose applies to dump");
   if (operands.size() != 1) return UsageError("bidi-ppd", command + " takes one PPD file");
-  return OneFile(command, operands[0], json);
+  return OneFile(command, operands[0], json, words->Has("verbose"));
 }

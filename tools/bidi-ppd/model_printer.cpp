@@ -110,16 +110,10 @@ static void ConstraintsText(CBaseSoup* soup, const std::vector<Constraint>& cons
 }
 
 bool LoadModel(CfgSettings& configuration) {
-  if (configuration.GetSettings() == nullptr) return false;
   // Loading the settings leaves the constraint blocks where they are; a
   // configuration whose block 11 the cache file cannot give is rebuilt.
-  if (!configuration.GetBlock(kPageSizeConstraintSlot).empty() ||
-      configuration.LoadBlock(kPageSizeConstraintSlot) == 1) {
-    return true;
-  }
-  if (configuration.LoadFromPPD() == 0) return false;
-  configuration.SaveCache();
-  return configuration.GetSettings() != nullptr;
+  return configuration.GetSettings() != nullptr &&
+         configuration.RequireBlock(kPageSizeConstraintSlot) == 1 && configuration.GetSettings() != nullptr;
 }
 
 std::string DumpModel(CfgSettings& configuration, bool json) {

@@ -49,7 +49,7 @@ static int Run(const CommandLine& line) {
   bidi_client::Result<bidi_client::Printer> printer =
       client.Open(Wide(line.ppd), Wide(line.address), Wide(line.vp));
   if (!printer) {
-    StepOutput failed = FailedStep("open", printer.status());
+    StepOutput failed = FailedStep("open", printer.error());
     if (printer.error() == bidi_client::Error::kServerUnavailable)
       failed.error += " at " + client.endpoint();
     Print(failed, "open", line, json);

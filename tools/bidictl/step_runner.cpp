@@ -49,7 +49,7 @@ static StepOutput Get(bidi_client::Printer& printer, const Step& step) {
   Result<std::vector<bidi_client::Setting>> settings = printer.GetData(step.mask);
   const std::string mask = "\"mask\":" + std::to_string(step.mask) + ",";
   if (!settings && settings.error() != Error::kAnsweredZero)
-    return FailedStep(step.label, settings.status());
+    return FailedStep(step.label, settings.error());
   StepOutput output;
   std::string members;
   for (const bidi_client::Setting& setting : settings ? *settings : std::vector<bidi_client::Setting>{}) {
@@ -65,7 +65,7 @@ static StepOutput Get(bidi_client::Printer& printer, const Step& step) {
   output.json = JsonStep(step.label, mask + "\"settings\":{" + members + "}");
   if (!settings) {
     output.exit_code = kExitAnsweredZero;
-    output.error = step.label + ": no settings (" + settings.status().Message() + ")";
+    output.error = step.label + ": no settings (" + settings.error().Message() + ")";
   }
   return output;
 }
@@ -73,7 +73,7 @@ static StepOutput Get(bidi_client::Printer& printer, const Step& step) {
 static StepOutput Connected(bidi_client::Printer& printer, const Step& step) {
   Result<bool> connected =
       step.texts.empty() ? printer.IsConnected() : printer.IsConnectedTo(Wide(step.texts[0]));
-  if (!connected) return FailedStep(step.label, connected.status());
+  if (!connected) return FailedStep(step.label, connected.error());
   const std::string address = step.texts.empty() ? "" : "\"address\":" + JsonQuote(step.texts[0]) + ",";
   return {*connected ? kExitOk : kExitAnsweredZero, *connected ? "connected\n" : "not connected\n",
           JsonStep(step.label, address + "\"connected\":" + JsonBool(*connected)), ""};
@@ -81,10 +81,10 @@ static StepOutput Connected(bidi_client::Printer& printer, const Step& step) {
 
 static StepOutput Discover(bidi_client::Printer& printer, const Step& step) {
   Result<std::u16string> found = printer.Discover(Wide(step.texts[0]), Wide(step.texts[1]), step.value);
-  if (!found && found.error() != Error::kAnsweredZero) return FailedStep(step.label, found.status());
+  if (!found && found.error() != Error::kAnsweredZero) return FailedStep(step.label, found.error());
   if (!found) {
     return {kExitAnsweredZero, "", JsonStep(step.label, "\"result\":null"),
-            step.label + ": nothing found (" + found.status().Message() + ")"};
+            step.label + ": nothing found (" + found.error().Message() + ")"};
   }
   // Multi-byte text is followed by zero fill up to the count.
   std::u16string_view text = *found;
