@@ -23,8 +23,9 @@
 #include <mutex>
 
 #include "platform/named_mutex.h"
+#include "platform/thread_annotations.h"
 
-class AutoMutex {
+class CAPABILITY("mutex") AutoMutex {
  public:
   /// An unnamed mutex.
   AutoMutex() = default;
@@ -33,14 +34,14 @@ class AutoMutex {
   /// refused, bad name), the mutex still excludes the threads of this
   /// process but not other processes; IsShared() tells.
   explicit AutoMutex(const char16_t* name);
-  virtual ~AutoMutex() = default;
+  ~AutoMutex() = default;
   AutoMutex(const AutoMutex&) = delete;
   AutoMutex& operator=(const AutoMutex&) = delete;
 
   /// Acquires the mutex unless the calling thread is already its owner.
-  void Lock();
+  void Lock() ACQUIRE();
   /// Frees the mutex when the calling thread owns it; otherwise does nothing.
-  void Unlock();
+  void Unlock() RELEASE();
   /// True when the mutex is shared with other processes.
   bool IsShared() const { return named_ != nullptr; }
 
@@ -56,10 +57,10 @@ class AutoMutex {
 /// Locks an AutoMutex for the lifetime of the object, with AutoMutex's
 /// uncounted re-entry: an AutoLock taken inside another on the same mutex
 /// and thread frees the mutex when the inner one ends.
-class AutoLock {
+class SCOPED_CAPABILITY AutoLock {
  public:
-  explicit AutoLock(AutoMutex& mutex) : mutex_(&mutex) { mutex_->Lock(); }
-  virtual ~AutoLock() { mutex_->Unlock(); }
+  explicit AutoLock(AutoMutex& mutex) ACQUIRE(mutex) : mutex_(&mutex) { mutex_->Lock(); }
+  ~AutoLock() RELEASE() { mutex_->Unlock(); }
   AutoLock(const AutoLock&) = delete;
   AutoLock& operator=(const AutoLock&) = delete;
 

@@ -24,7 +24,7 @@ class Syncher {
   explicit Syncher(std::in_place_t, Args&&... args)
       : Syncher(new (std::nothrow) T(std::forward<Args>(args)...)) {}
 
-  virtual ~Syncher() = default;
+  ~Syncher() = default;
   Syncher(const Syncher&) = delete;
   Syncher& operator=(const Syncher&) = delete;
 
@@ -39,7 +39,8 @@ class Syncher {
   /// the object; null, without locking, for an inert holder. The AutoMutex
   /// rules apply: a second Get on the same thread does not wait, and the
   /// first Release frees the object.
-  T* Get() {
+  // The lock is taken only for a live holder, which the analysis cannot follow.
+  T* Get() NO_THREAD_SAFETY_ANALYSIS {
     if (!instance_) return nullptr;
     lock_.Lock();
     return instance_.get();
@@ -47,7 +48,7 @@ class Syncher {
 
   /// Ends a use begun by Get. Does nothing for an inert holder or a thread
   /// that does not hold the object.
-  void Release() {
+  void Release() NO_THREAD_SAFETY_ANALYSIS {
     if (instance_) lock_.Unlock();
   }
 

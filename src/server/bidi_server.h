@@ -72,7 +72,7 @@ class CBiDiServer : public DeviceHost {
 
   ServerInstance instance_;
   AutoMutex server_lock_;
-  std::vector<std::unique_ptr<CBiDiConnection>> connections_;  // guarded by server_lock_
+  std::vector<std::unique_ptr<CBiDiConnection>> connections_ GUARDED_BY(server_lock_);
   std::unique_ptr<Discovery> discovery_;                       // null without a library
 };
 

@@ -88,25 +88,25 @@ class CBaseSoup {
 
  protected:
   /// The soup's lock; subclasses hold it around their index.
-  AutoMutex& GetLock() { return lock_; }
+  AutoMutex& GetLock() RETURN_CAPABILITY(lock_) { return lock_; }
   /// The texts of the slots, slot n at index n. Caller holds the lock.
-  const std::vector<std::u16string_view>& TextsLocked() const { return strings_; }
+  const std::vector<std::u16string_view>& TextsLocked() const REQUIRES(lock_) { return strings_; }
   /// Stores a copy of \p text as a new slot and indexes it. \return the
   /// slot, or -1 when the copy cannot be allocated or the soup is full.
   /// Caller holds the lock.
-  int32_t AddLocked(std::u16string_view text);
+  int32_t AddLocked(std::u16string_view text) REQUIRES(lock_);
   /// AddLocked without indexing the new slot; the caller indexes it.
-  int32_t AppendCopyLocked(std::u16string_view text);
+  int32_t AppendCopyLocked(std::u16string_view text) REQUIRES(lock_);
   /// The slot of \p text (the newest one), or -1. Caller holds the lock.
-  virtual int32_t FindLocked(std::u16string_view text) = 0;
+  virtual int32_t FindLocked(std::u16string_view text) REQUIRES(lock_) = 0;
   /// The slot of \p text, adding it when absent. Caller holds the lock.
-  virtual int32_t InternLocked(std::u16string_view text) = 0;
+  virtual int32_t InternLocked(std::u16string_view text) REQUIRES(lock_) = 0;
   /// Points the index entry of the text of \p slot at \p slot. Caller holds
   /// the lock. Slots appended without it (a blob read) are indexed by the
   /// concrete soup before its next lookup.
-  virtual void IndexLocked(int32_t slot) = 0;
+  virtual void IndexLocked(int32_t slot) REQUIRES(lock_) = 0;
   /// Forgets every index entry. Caller holds the lock.
-  virtual void ClearIndexLocked() = 0;
+  virtual void ClearIndexLocked() REQUIRES(lock_) = 0;
 
  private:
   /// Empties the soup, then adds each of \p texts in order, all under one
@@ -114,32 +114,32 @@ class CBaseSoup {
   void ReplaceWith(std::span<const std::u16string_view> texts);
   /// Frees every text and forgets the index and the resolved property
   /// slots. Caller holds the lock.
-  void ClearLocked();
+  void ClearLocked() REQUIRES(lock_);
   /// A copy of \p text with its NUL in the text arena, or null when no
   /// room can be had.
-  const char16_t* StoreLocked(std::u16string_view text);
+  const char16_t* StoreLocked(std::u16string_view text) REQUIRES(lock_);
   /// Appends \p stored (a text the soup already holds, NUL after its end)
   /// as a new slot, not indexed. \return the slot, or -1 when the soup is
   /// full.
-  int32_t AppendStoredLocked(std::u16string_view stored);
+  int32_t AppendStoredLocked(std::u16string_view stored) REQUIRES(lock_);
   /// Starts an arena block of at least \p units. \return false when it
   /// cannot be allocated.
-  bool NewBlockLocked(size_t units);
+  bool NewBlockLocked(size_t units) REQUIRES(lock_);
   /// Notes, for the slots added since the last call, which property texts
   /// they hold. Caller holds the lock.
-  void ScanPropertiesLocked();
+  void ScanPropertiesLocked() REQUIRES(lock_);
 
   // Slot n names strings_[n]; every view ends before a NUL in blocks_.
-  std::vector<std::u16string_view> strings_;
+  std::vector<std::u16string_view> strings_ GUARDED_BY(lock_);
   // The text arena: texts are packed into few large blocks, so filling a
   // soup costs a handful of allocations rather than one per text. Blocks
   // never move, which keeps GetString pointers valid.
-  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  std::vector<std::unique_ptr<char16_t[]>> blocks_ GUARDED_BY(lock_);
   // The texts of the last blob read, kept as decoded (not copied again).
-  std::u16string read_texts_;
-  char16_t* free_ = nullptr;
-  size_t free_units_ = 0;
-  uint32_t total_chars_ = 0;
+  std::u16string read_texts_ GUARDED_BY(lock_);
+  char16_t* free_ GUARDED_BY(lock_) = nullptr;
+  size_t free_units_ GUARDED_BY(lock_) = 0;
+  uint32_t total_chars_ GUARDED_BY(lock_) = 0;
   AutoMutex lock_;
   // Resolved property slots of this soup, -1 until resolved. Kept per soup:
   // a slot is only meaningful in the soup that issued it. Written under the

@@ -35,19 +35,19 @@ class CStrSoupTmplt : public CBaseSoup {
   SoupSlotID Add(const char16_t* text) override;
 
  protected:
-  int32_t FindLocked(std::u16string_view text) override;
+  int32_t FindLocked(std::u16string_view text) override REQUIRES(GetLock());
   /// One hash and one probe, whether the text is found or added.
-  int32_t InternLocked(std::u16string_view text) override;
-  void IndexLocked(int32_t slot) override;
-  void ClearIndexLocked() override;
+  int32_t InternLocked(std::u16string_view text) override REQUIRES(GetLock());
+  void IndexLocked(int32_t slot) override REQUIRES(GetLock());
+  void ClearIndexLocked() override REQUIRES(GetLock());
 
  private:
   /// Indexes the slots appended since the index last caught up.
-  void CatchUpLocked();
+  void CatchUpLocked() REQUIRES(GetLock());
 
-  TextSlotIndex index_;
+  TextSlotIndex index_ GUARDED_BY(GetLock());
   // Slots [0, indexed_) are in the index; the rest wait for a lookup.
-  size_t indexed_ = 0;
+  size_t indexed_ GUARDED_BY(GetLock()) = 0;
 };
 
 extern template class CStrSoupTmplt<LessSensitive>;
