@@ -1,10 +1,17 @@
 // CBiDiConnection: construction, connect state, device-address comparison,
-// the PPD fetch thread and the order of destruction.
+// the PPD fetch thread, the order of destruction, and the requests for data
+// sets that combine the operation queue with the device data.
 #include "connection/bidi_connection.h"
 
 #include <utility>
 
 #include "connection/data_sets.h"
+#include "connection/held_configuration.h"
+
+// Bits of the data sets a stopping worker drops from its list; requests for a
+// VP list are still run.
+static constexpr std::uint32_t kDroppedWhenStopping =
+    kDataSetConnection | kDataSetFeatures | kDataSetEMailNotify | kDataSetDefaults;
 
 static std::u16string CopyOrEmpty(const char16_t* text) { return text ? text : u""; }
 
@@ -14,13 +21,10 @@ CBiDiConnection::CBiDiConnection(DeviceHost& host, const char16_t* description_p
       description_path_(CopyOrEmpty(description_path)),
       configuration_(HoldConfiguration(description_path_.c_str())),
       device_address_(CopyOrEmpty(device_address)),
-      vp_selector_(CopyOrEmpty(vp_selector)) {
-  AutoLock lock(lock_);
-  ResetDeviceData();
-}
+      vp_selector_(CopyOrEmpty(vp_selector)) {}
 
 CBiDiConnection::~CBiDiConnection() {
-  StopWorker();
+  operations_.Stop(kDroppedWhenStopping);
   // The PPD thread may still be inside the library with our device block:
   // let it finish before the block is disconnected.
   if (ppd_thread_) ppd_thread_->Join();
@@ -39,18 +43,13 @@ void CBiDiConnection::SetConnectResult(const VXDeviceBlock* device_block) {
     state_ = kStateConnectFailed;
   } else if (device_block == &device_block_) {
     state_ = kStateConnected;
-    ResetDeviceData();
+    data_.Reset();
   }
 }
 
 int CBiDiConnection::ConnectOnce(DeviceHost& host) {
   AutoLock connecting(connect_lock_);
   return State() == kStateConnected || host.ConnectPrinter(this);
-}
-
-void CBiDiConnection::ResetDeviceData() {
-  device_cache_.clear();
-  fetched_mask_ = 0;
 }
 
 // Device addresses are host names, IP addresses and URIs: ASCII folding is
@@ -64,15 +63,7 @@ static bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 int CBiDiConnection::IsConnected(const char16_t* address) {
-  bool fetched;
-  {
-    AutoLock lock(lock_);
-    fetched = AllFetched(kDataSetConnection);
-  }
-  if (!fetched) {
-    QueueOperation(kDataSetConnection);
-    StartWorker();
-  }
+  RequestData(kDataSetConnection);
   int connected = WaitForData(kDataSetConnection) && State() == kStateConnected;
   if (address == nullptr) return connected;
   return connected && EqualIgnoringCase(address, device_address_);
@@ -124,4 +115,53 @@ std::uint32_t CBiDiConnection::RunGetPPD(const std::u16string& path) {
   ppd_failed_ = result < 0;
   ppd_done_->Set();
   return 0;
+}
+
+void CBiDiConnection::RequestData(std::uint32_t mask) {
+  if (mask == 0 || (data_.Fetched() & mask) != 0) return;
+  operations_.Request(mask);
+}
+
+int CBiDiConnection::WaitForData(std::uint32_t mask) {
+  if (mask == 0) return operations_.WaitUntil(nullptr);
+  return operations_.WaitUntil([this, mask] { return data_.AllFetched(mask); });
+}
+
+void CBiDiConnection::RunPass(std::uint32_t pass_mask) {
+  // The fetched mask is read once per pass: a pass asking for both VP bits,
+  // neither fetched, runs the VP routine for each of them.
+  const std::uint32_t fetched = data_.Fetched();
+  for (const DataSetRow& row : DataSetTable()) {
+    if ((pass_mask & row.bit) == 0 || (fetched & row.bit) != 0) continue;
+    try {
+      (void)row.fetch(host_, *this);
+    } catch (...) {
+      // Out of memory inside a fetch: the data set stays unfetched, and the
+      // pass still ends so that its waiters wake.
+    }
+  }
+}
+
+void CBiDiConnection::DrainOperations() {
+  bool reset_state;
+  {
+    AutoLock lock(lock_);
+    reset_state = state_ == kStateConnected || state_ == kStateConnectFailed;
+  }
+  (void)WaitForData(0);
+  if (!reset_state) return;
+  AutoLock lock(lock_);
+  state_ = kStateNotConnected;
+}
+
+std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, std::int32_t& count) {
+  count = 0;
+  RequestData(mask);
+  if (!WaitForData(mask)) return nullptr;
+  // The settings' slots name texts of the configuration's soup; it stays
+  // locked while they are written. Configuration before device data lock, as
+  // ApplyDeviceList takes them.
+  HeldConfiguration held(configuration_);
+  CfgSettings* configuration = held.get();
+  return data_.Export(mask, configuration ? configuration->GetSoup() : nullptr, count);
 }

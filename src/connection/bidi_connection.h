@@ -7,32 +7,32 @@
 // connect failed (never retried for the life of the connection), 2 connected.
 // Every successful connect starts with empty device data.
 //
-// Device data comes in data sets (data_sets.h), fetched by a worker thread
-// per connection from a list of queued operations; each data set is fetched
-// at most once per connect. The device cache keeps each data set's settings
-// apart, so that a key two data sets report answers for each with its own
-// value.
+// The connection is three parts: this class holds the connect state, the
+// device block and the PPD fetch; its OperationQueue (operation_queue.h)
+// lists the requests for data sets (data_sets.h) and runs them on a worker
+// thread; its DeviceData (device_data.h) keeps what each data set reported.
+// Each data set is fetched at most once per connect.
 //
 // The PPD fetch runs once per connection on a thread of its own: the first
 // request fixes the target path; later requests with the same path report
 // that fetch's result, requests with another path fail.
 //
-// Locks: the connection lock guards the state, device data, operation list
-// and PPD members and is held only for short updates, never across a library
-// call or a wait. A configuration's lock is always taken before it.
+// Locks: the connection lock guards the state and the PPD members and is
+// held only for short updates, never across a library call or a wait. A
+// configuration's lock is always taken before it, the device data's lock
+// after it; the operation queue's lock is taken alone.
 #ifndef BIDI_CONNECTION_BIDI_CONNECTION_H
 #define BIDI_CONNECTION_BIDI_CONNECTION_H
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "config/cfg_settings_manager.h"
-#include "connection/bidi_operation.h"
+#include "connection/device_data.h"
 #include "connection/device_host.h"
+#include "connection/operation_queue.h"
 #include "foundation/auto_mutex.h"
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -53,7 +53,7 @@ class CBiDiConnection {
                   const char16_t* device_address, const char16_t* vp_selector);
   /// Stops the worker, waits for the PPD thread, then disconnects a
   /// connected device.
-  virtual ~CBiDiConnection();
+  ~CBiDiConnection();
   CBiDiConnection(const CBiDiConnection&) = delete;
   CBiDiConnection& operator=(const CBiDiConnection&) = delete;
 
@@ -65,10 +65,7 @@ class CBiDiConnection {
   /// block after a successful connect, null after a failed one. A connected
   /// state is kept; any other argument is ignored. A successful connect
   /// empties the device data.
-  void SetConnectResult(const VXDeviceBlock* device_block);
-  /// Empties the device cache and the fetched mask. The caller
-  /// holds the lock.
-  void ResetDeviceData();
+  void SetConnectResult(const VXDeviceBlock* device_block) EXCLUDES(lock_);
 
   /// Whether the device is connected (connecting on demand); with an
   /// \p address, also whether it names this connection's device, ignoring
@@ -78,13 +75,13 @@ class CBiDiConnection {
   /// Starts the PPD fetch to \p target_path (connecting first) unless one
   /// was started; with one started, 1 only if \p target_path equals its path
   /// exactly. 0 for a null path or when the connect fails.
-  int StartGetPPD(const char16_t* target_path);
+  int StartGetPPD(const char16_t* target_path) EXCLUDES(lock_);
   /// StartGetPPD, then waits for the fetch: 1 only if the library reported
   /// success.
-  int GetPPD(const char16_t* target_path);
+  int GetPPD(const char16_t* target_path) EXCLUDES(lock_);
 
   /// The state, read under the lock.
-  int State();
+  int State() EXCLUDES(lock_);
   /// The 80-byte block the library fills on connect; owned by the connection.
   VXDeviceBlock* DeviceBlock() { return &device_block_; }
   const char16_t* DeviceAddress() const { return device_address_.c_str(); }
@@ -96,41 +93,26 @@ class CBiDiConnection {
 
   /// Connects unless connected (see DeviceHost::ConnectPrinter); connects
   /// of one connection run one at a time. 1 when connected.
-  int ConnectOnce(DeviceHost& host);
+  int ConnectOnce(DeviceHost& host) EXCLUDES(connect_lock_);
   /// The connection lock, for the short updates device lists make under it.
-  AutoMutex& ConnectionLock() { return lock_; }
+  AutoMutex& ConnectionLock() RETURN_CAPABILITY(lock_) { return lock_; }
 
-  // Background operations (operation_queue.cpp). -------------------------------
+  /// What the device reported, per data set.
+  DeviceData& Data() { return data_; }
+  /// The listed requests for data sets and their worker.
+  OperationQueue& Operations() { return operations_; }
+
   /// Asks for the data sets of \p mask in the background and returns at
   /// once. Does nothing for mask 0 or when any bit of \p mask is fetched.
   void RequestData(std::uint32_t mask);
-  /// Lists a new operation for a non-zero \p mask, dropping the finished
-  /// ones, then wakes the worker (also for mask 0). Does not start the
-  /// worker.
-  void QueueOperation(std::uint32_t mask);
   /// 1 at once when every bit of a non-zero \p mask is fetched. Otherwise
   /// waits for the listed operations in turn, removing each one waited for,
   /// until every bit is fetched (1) or the list is empty (0). Mask 0 waits
   /// for the list to empty and gives 0.
   int WaitForData(std::uint32_t mask);
-  /// Removes every operation whose mask lies within \p mask. A removed
-  /// operation that is still pending is finished, so nobody waits for it in
-  /// vain.
-  void RemoveOperations(std::uint32_t mask);
   /// Waits for every listed operation and removes it; a connected or failed
   /// state returns to not connected.
-  void DrainOperations();
-  /// Ends the worker thread: pending operations of bits 1 to 8 are dropped,
-  /// those asking for a VP list are still run. Waits for the thread.
-  void StopWorker();
-  /// Number of listed operations, pending or finished.
-  std::size_t ListedOperations();
-
-  // Device data (export_settings.cpp). -------------------------------------
-  /// Records that the data sets \p bits were fetched and merges \p cache
-  /// (may be null) into the device cache of each of them; a key already
-  /// held for a data set takes the new value.
-  void MarkFetched(const KVCache* cache, std::uint32_t bits);
+  void DrainOperations() EXCLUDES(lock_);
   /// Fetches what \p mask needs when none of its bits is fetched, waits
   /// (WaitForData), then writes the settings text of the data sets of
   /// \p mask: one block per setting (key, NUL, value, NUL, NUL) in key order
@@ -142,36 +124,15 @@ class CBiDiConnection {
 
  private:
   /// Body of the PPD thread.
-  std::uint32_t RunGetPPD(const std::u16string& path);
-  /// Starts the worker unless it runs; without a thread, finishes the
-  /// pending operations so that nobody waits for them in vain.
-  void StartWorker();
-  /// Queues an operation for \p mask and starts the worker unless \p mask
-  /// is 0 or one of its bits is fetched.
-  void QueueUnlessFetched(std::uint32_t mask);
-  /// Body of the worker thread.
-  std::uint32_t RunWorker();
+  std::uint32_t RunGetPPD(const std::u16string& path) EXCLUDES(lock_);
   /// One worker pass over the data-set table for \p pass_mask.
   void RunPass(std::uint32_t pass_mask);
-  /// The first listed operation, pending only if \p pending_only; null
-  /// for none. Caller holds the lock.
-  std::shared_ptr<CBiDiOperation> FirstOperation(bool pending_only) const;
-  /// True when every bit of \p mask is fetched. Caller holds the lock.
-  bool AllFetched(std::uint32_t mask) const { return (fetched_mask_ & mask) == mask; }
 
   DeviceHost& host_;
   std::atomic<int> closed_{0};
   AutoMutex lock_;
   VXDeviceBlock device_block_{};
-  int state_ = kStateNotConnected;                  // guarded by lock_
-  // Settings per data-set bit, clones of the configuration's settings
-  // with the device's values.
-  std::map<std::uint32_t, KVCache> device_cache_;   // guarded by lock_
-  std::uint32_t fetched_mask_ = 0;                  // guarded by lock_
-  std::vector<std::shared_ptr<CBiDiOperation>> operations_;  // guarded by lock_
-  std::unique_ptr<platform::Thread> worker_;        // guarded by lock_
-  platform::Event wake_{platform::ResetPolicy::kAutomatic, platform::InitialState::kNotSignaled};
-  int stop_ = 0;                                    // guarded by lock_
+  int state_ GUARDED_BY(lock_) = kStateNotConnected;
   // Serialises connecting between the worker and a PPD request, so the
   // library never fills one device block twice at once.
   AutoMutex connect_lock_;
@@ -179,10 +140,13 @@ class CBiDiConnection {
   const CfgSettingsManager::Pin configuration_;
   const std::u16string device_address_;
   const std::u16string vp_selector_;
-  std::unique_ptr<platform::Thread> ppd_thread_;    // guarded by lock_; set once
-  std::unique_ptr<platform::Event> ppd_done_;       // guarded by lock_
-  std::u16string ppd_path_;                         // guarded by lock_
-  int ppd_failed_ = 0;                              // guarded by lock_
+  std::unique_ptr<platform::Thread> ppd_thread_ GUARDED_BY(lock_);  // set once
+  std::unique_ptr<platform::Event> ppd_done_ GUARDED_BY(lock_);
+  std::u16string ppd_path_ GUARDED_BY(lock_);
+  int ppd_failed_ GUARDED_BY(lock_) = 0;
+  // Declared last: its worker runs passes over the members above.
+  DeviceData data_;
+  OperationQueue operations_{[this](std::uint32_t pass_mask) { RunPass(pass_mask); }};
 };
 
 #endif  // BIDI_CONNECTION_BIDI_CONNECTION_H

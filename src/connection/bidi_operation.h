@@ -16,7 +16,7 @@
 class CBiDiOperation {
  public:
   explicit CBiDiOperation(std::uint32_t mask) : mask_(mask) {}
-  virtual ~CBiDiOperation() = default;
+  ~CBiDiOperation() = default;
   CBiDiOperation(const CBiDiOperation&) = delete;
   CBiDiOperation& operator=(const CBiDiOperation&) = delete;
 

@@ -18,7 +18,7 @@ std::span<const DataSetRow> DataSetTable() { return kDataSetTable; }
 
 int FetchConnect(DeviceHost& host, CBiDiConnection& connection) {
   if (!connection.ConnectOnce(host)) return 0;
-  connection.MarkFetched(nullptr, kDataSetConnection);
+  connection.Data().MarkFetched(nullptr, kDataSetConnection);
   return 1;
 }
 

@@ -1,32 +1,32 @@
 // A connection's device data: recording what a fetch produced, and writing
 // the settings of a mask out as the settings text that BiDiGetData returns.
+#include "connection/device_data.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
 #include <vector>
 
-#include "connection/bidi_connection.h"
-#include "connection/held_configuration.h"
+#include "store/base_soup.h"
 
-void CBiDiConnection::MarkFetched(const KVCache* cache, std::uint32_t bits) {
+void DeviceData::Reset() {
+  AutoLock lock(lock_);
+  settings_.clear();
+  fetched_ = 0;
+}
+
+void DeviceData::MarkFetched(const KVCache* cache, std::uint32_t bits) {
   AutoLock lock(lock_);
   if (cache != nullptr) {
     for (std::uint32_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
-      if ((bits & bit) != 0) device_cache_[bit].Merge(*cache, false);
+      if ((bits & bit) != 0) settings_[bit].Merge(*cache, false);
   }
-  fetched_mask_ |= bits;
+  fetched_ |= bits;
 }
 
-void CBiDiConnection::QueueUnlessFetched(std::uint32_t mask) {
-  bool queue;
-  {
-    AutoLock lock(lock_);
-    queue = mask != 0 && (fetched_mask_ & mask) == 0;
-  }
-  if (queue) {
-    QueueOperation(mask);
-    StartWorker();
-  }
+std::uint32_t DeviceData::Fetched() {
+  AutoLock lock(lock_);
+  return fetched_;
 }
 
 // The settings text is sent as one counted array whose count is a signed
@@ -76,22 +76,14 @@ static std::unique_ptr<char16_t[]> WriteTexts(const KVCache& settings, CBaseSoup
   return text;
 }
 
-std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, std::int32_t& count) {
+std::unique_ptr<char16_t[]> DeviceData::Export(std::uint32_t mask, CBaseSoup* soup, std::int32_t& count) {
   count = 0;
-  QueueUnlessFetched(mask);
-  if (!WaitForData(mask)) return nullptr;
-  // The settings' slots name texts of the configuration's soup; it stays
-  // locked while they are written. Configuration before connection lock, as
-  // ApplyDeviceList takes them.
-  HeldConfiguration held(configuration_);
-  CfgSettings* configuration = held.get();
-  CBaseSoup* soup = configuration ? configuration->GetSoup() : nullptr;
   if (soup == nullptr) return nullptr;
   AutoLock lock(lock_);
   // One data set's settings are written where they are (no copy per call);
   // several are merged lower bits first, so the highest bit's value wins.
   std::vector<const KVCache*> sets;
-  for (const auto& [bit, settings] : device_cache_)
+  for (const auto& [bit, settings] : settings_)
     if ((bit & mask) != 0) sets.push_back(&settings);
   KVCache merged;
   if (sets.size() > 1) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "config/block_slots.h"
 #include "connection/bidi_connection.h"
 #include "connection/held_configuration.h"
 #include "store/key_forest.h"
@@ -65,7 +66,7 @@ int ApplyDeviceList(CBiDiConnection& connection, KVCache* output, const VXObList
   if (configuration) {
     soup = configuration->GetSoup();
     settings = configuration->GetSettings();
-    for (std::uint32_t slot = 0; slot <= 6; ++slot)
+    for (std::uint32_t slot = 0; slot < kFirstValueSlot; ++slot)
       (void)configuration->ApplyKeyBlock(slot, nullptr, &forest);
   }
   if (!soup || !settings || !output || !list) return 0;

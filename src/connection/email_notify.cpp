@@ -26,6 +26,6 @@ int FetchEMailNotify(DeviceHost& host, CBiDiConnection& connection) {
   if (list.AddTail(&record) == nullptr) return 0;
   KVCache cache;
   (void)ApplyDeviceList(connection, &cache, &list);
-  connection.MarkFetched(&cache, kDataSetEMailNotify);
+  connection.Data().MarkFetched(&cache, kDataSetEMailNotify);
   return 1;
 }

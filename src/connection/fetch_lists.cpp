@@ -41,7 +41,7 @@ int FetchFeatures(DeviceHost& host, CBiDiConnection& connection) {
   if (!ApplyOneList(connection, *call, entries.GetFeaturesList, entries.FreeFeaturesList, cache) ||
       !ApplyOneList(connection, *call, entries.GetInstallablesList, entries.FreeInstallablesList, cache))
     return 0;
-  connection.MarkFetched(&cache, kDataSetFeatures);
+  connection.Data().MarkFetched(&cache, kDataSetFeatures);
   return 1;
 }
 
@@ -53,7 +53,7 @@ int FetchDefaults(DeviceHost& host, CBiDiConnection& connection) {
   if (!ApplyOneList(connection, *call, entries.GetMultipleDefaults, entries.FreeMultipleDefaults,
                     cache, kDirectoryServiceProperties))
     return 0;
-  connection.MarkFetched(&cache, kDataSetDefaults);
+  connection.Data().MarkFetched(&cache, kDataSetDefaults);
   return 1;
 }
 
@@ -71,7 +71,7 @@ int FetchVPAttributes(DeviceHost& host, CBiDiConnection& connection) {
   KVCache second_cache;
   (void)ApplyDeviceList(connection, &first_cache, &first);
   (void)ApplyDeviceList(connection, &second_cache, &second);
-  connection.MarkFetched(&first_cache, kDataSetVPAttributes1);
-  connection.MarkFetched(&second_cache, kDataSetVPAttributes2);
+  connection.Data().MarkFetched(&first_cache, kDataSetVPAttributes1);
+  connection.Data().MarkFetched(&second_cache, kDataSetVPAttributes2);
   return 1;
 }

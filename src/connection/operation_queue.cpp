@@ -1,30 +1,22 @@
 // A connection's background operations: the operation list, the worker
-// thread that runs the data-set table for the first pending operation, and
-// the rules by which callers queue, wait and remove.
-#include <memory>
+// thread that runs a pass for the first pending operation, and the rules by
+// which callers queue, wait and remove.
+#include "connection/operation_queue.h"
+
 #include <utility>
-#include <vector>
 
-#include "connection/bidi_connection.h"
-#include "connection/data_sets.h"
-
-// Bits of the data sets a stopping worker drops from its list; requests for a
-// VP list are still run.
-static constexpr std::uint32_t kDroppedWhenStopping =
-    kDataSetConnection | kDataSetFeatures | kDataSetEMailNotify | kDataSetDefaults;
-
-void CBiDiConnection::RequestData(std::uint32_t mask) {
-  if (mask == 0) return;
-  {
-    AutoLock lock(lock_);
-    if ((fetched_mask_ & mask) != 0) return;
-  }
-  QueueOperation(mask);
-  StartWorker();
+void OperationQueue::Request(std::uint32_t mask) {
+  AutoLock lock(lock_);
+  QueueLocked(mask);
+  StartWorkerLocked();
 }
 
-void CBiDiConnection::QueueOperation(std::uint32_t mask) {
+void OperationQueue::Queue(std::uint32_t mask) {
   AutoLock lock(lock_);
+  QueueLocked(mask);
+}
+
+void OperationQueue::QueueLocked(std::uint32_t mask) {
   if (mask != 0) {
     // Finished operations are only there for a waiter to collect; a client
     // that keeps requesting a data set that cannot be fetched and never waits
@@ -36,8 +28,7 @@ void CBiDiConnection::QueueOperation(std::uint32_t mask) {
   wake_.Set();
 }
 
-void CBiDiConnection::StartWorker() {
-  AutoLock lock(lock_);
+void OperationQueue::StartWorkerLocked() {
   if (worker_ && worker_->IsRunning()) return;
   // A worker that ended has returned: destroying its object joins at once.
   worker_.reset();
@@ -50,76 +41,52 @@ void CBiDiConnection::StartWorker() {
   for (const auto& operation : operations_) operation->Finish();
 }
 
-std::size_t CBiDiConnection::ListedOperations() {
+std::size_t OperationQueue::Listed() {
   AutoLock lock(lock_);
   return operations_.size();
 }
 
-std::shared_ptr<CBiDiOperation> CBiDiConnection::FirstOperation(bool pending_only) const {
+std::shared_ptr<CBiDiOperation> OperationQueue::First(bool pending_only) const {
   for (const auto& operation : operations_)
     if (operation && (!pending_only || !operation->IsFinished())) return operation;
   return nullptr;
 }
 
-std::uint32_t CBiDiConnection::RunWorker() {
+std::uint32_t OperationQueue::RunWorker() {
   for (;;) {
     std::uint32_t pass_mask = 0;
     {
       AutoLock lock(lock_);
-      if (auto operation = FirstOperation(true)) pass_mask = operation->Mask();
+      if (auto operation = First(true)) pass_mask = operation->Mask();
       if (pass_mask == 0 && stop_) return 0;
     }
     if (pass_mask == 0) {
       (void)wake_.Wait(platform::kInfinite);
       continue;
     }
-    RunPass(pass_mask);
+    pass_(pass_mask);
     AutoLock lock(lock_);
     for (const auto& operation : operations_)
       if (operation && operation->LiesWithin(pass_mask)) operation->Finish();
   }
 }
 
-void CBiDiConnection::RunPass(std::uint32_t pass_mask) {
-  std::uint32_t fetched;
-  {
-    AutoLock lock(lock_);
-    fetched = fetched_mask_;
-  }
-  // The fetched mask is read once per pass: a pass asking for both VP bits,
-  // neither fetched, runs the VP routine for each of them.
-  for (const DataSetRow& row : DataSetTable()) {
-    if ((pass_mask & row.bit) == 0 || (fetched & row.bit) != 0) continue;
-    try {
-      (void)row.fetch(host_, *this);
-    } catch (...) {
-      // Out of memory inside a fetch: the data set stays unfetched, and the
-      // pass still ends so that its waiters wake.
-    }
-  }
-}
-
-int CBiDiConnection::WaitForData(std::uint32_t mask) {
-  if (mask != 0) {
-    AutoLock lock(lock_);
-    if (AllFetched(mask)) return 1;
-  }
+int OperationQueue::WaitUntil(const std::function<bool()>& done) {
+  if (done && done()) return 1;
   for (;;) {
     std::shared_ptr<CBiDiOperation> operation;
     {
       AutoLock lock(lock_);
-      operation = FirstOperation(false);
+      operation = First(false);
     }
     if (!operation) return 0;
     operation->WaitFinished();
-    RemoveOperations(operation->Mask());
-    if (mask == 0) continue;
-    AutoLock lock(lock_);
-    if (AllFetched(mask)) return 1;
+    Remove(operation->Mask());
+    if (done && done()) return 1;
   }
 }
 
-void CBiDiConnection::RemoveOperations(std::uint32_t mask) {
+void OperationQueue::Remove(std::uint32_t mask) {
   AutoLock lock(lock_);
   std::erase_if(operations_, [mask](const std::shared_ptr<CBiDiOperation>& operation) {
     if (!operation) return true;
@@ -129,21 +96,8 @@ void CBiDiConnection::RemoveOperations(std::uint32_t mask) {
   });
 }
 
-void CBiDiConnection::DrainOperations() {
-  bool reset_state;
-  {
-    AutoLock lock(lock_);
-    reset_state = state_ == kStateConnected || state_ == kStateConnectFailed;
-  }
-  // Mask 0: waits for every listed operation, removing each.
-  (void)WaitForData(0);
-  if (!reset_state) return;
-  AutoLock lock(lock_);
-  state_ = kStateNotConnected;
-}
-
-void CBiDiConnection::StopWorker() {
-  RemoveOperations(kDroppedWhenStopping);
+void OperationQueue::Stop(std::uint32_t dropped) {
+  if (dropped != 0) Remove(dropped);
   std::unique_ptr<platform::Thread> worker;
   {
     AutoLock lock(lock_);

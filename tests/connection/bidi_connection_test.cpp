@@ -36,7 +36,7 @@ TEST_F(ConnectionTest, ConnectResultRules) {
 
 TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
   CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
-  connection.MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
+  connection.Data().MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures | kDataSetEMailNotify), 1);
   connection.SetConnectResult(nullptr);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 1);
@@ -63,9 +63,9 @@ TEST_F(ConnectionTest, RepeatedRequestsDoNotPileUp) {
   // operations behind, which later requests drop.
   CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
   for (int i = 0; i < 1000; ++i) connection.RequestData(kDataSetFeatures);
-  EXPECT_LT(connection.ListedOperations(), 100u);
+  EXPECT_LT(connection.Operations().Listed(), 100u);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 0);
-  EXPECT_EQ(connection.ListedOperations(), 0u);
+  EXPECT_EQ(connection.Operations().Listed(), 0u);
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ TEST_F(OperationQueueTest, ExportsTheFetchedSettings) {
 TEST_F(OperationQueueTest, RemovedPendingOperationReleasesItsWaiter) {
   // No worker runs: nothing would ever finish the operation but its removal.
   CBiDiConnection connection(host(), u"/x.ppd", u"P", u"");
-  connection.QueueOperation(kDataSetFeatures);
+  connection.Operations().Queue(kDataSetFeatures);
   std::atomic<int> result{-1};
   std::thread waiter([&] { result = connection.WaitForData(kDataSetFeatures); });
-  connection.RemoveOperations(kDataSetFeatures | kDataSetDefaults);
+  connection.Operations().Remove(kDataSetFeatures | kDataSetDefaults);
   waiter.join();
   EXPECT_EQ(result.load(), 0);
   EXPECT_EQ(connection.WaitForData(0), 0);
@@ -84,7 +84,7 @@ TEST_F(OperationQueueTest, MarkFetchedKeepsDataSetsApart) {
   CBiDiServer& server = SimHost("[printer P]\n");
   CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
   // Without a cache only the bits are recorded.
-  connection.MarkFetched(nullptr, kDataSetEMailNotify);
+  connection.Data().MarkFetched(nullptr, kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetEMailNotify), 1);
   EXPECT_EQ(Export(connection, kDataSetEMailNotify), u"");
   EXPECT_EQ(CallsOf("VXServerGetEMailNotifyInfo"), 0);
