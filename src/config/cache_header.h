@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/code_page.h"
 #include "store/soup_slot_id.h"
 
 /// Number of block slots of a configuration.
@@ -37,7 +38,7 @@ struct CacheSlotPlace {
 /// What the header records besides the directory.
 struct CacheIdentity {
   int64_t modification_time = 0;  ///< of the PPD, seconds since 1970; 0 unknown
-  uint32_t code_page = 3;
+  uint32_t code_page = platform::kThreadAnsiCodePage;
   uint32_t locale_id = 0;
   SoupSlotID language_slot = -1;
 };

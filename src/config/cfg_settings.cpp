@@ -1,3 +1,5 @@
+// A configuration's slots, its cache file, and loading the soup and the
+// settings on demand (from the cache file, else from the PPD).
 #include "config/cfg_settings.h"
 
 #include <algorithm>

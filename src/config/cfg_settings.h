@@ -4,6 +4,13 @@
 // come from the cache file next to the PPD while it is current, else from
 // parsing the PPD and its extension resource, after which the file is
 // written again.
+//
+// The class is one object with four sources, one per way its blocks are
+// made or read:
+//   cfg_settings.cpp     slots, the cache file, and loading on demand
+//   cfg_ppd_load.cpp     building every block from the PPD
+//   cfg_key_blocks.cpp   entry blocks into key settings; value blocks
+//   cfg_constraints.cpp  the constraint blocks 11 and 12
 #ifndef BIDI_CONFIG_CFG_SETTINGS_H
 #define BIDI_CONFIG_CFG_SETTINGS_H
 
@@ -17,6 +24,7 @@
 #include "config/build_error.h"
 #include "config/cache_file.h"
 #include "config/constraint_edges.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "ppd/parse_error.h"
 #include "store/key_forest.h"
@@ -56,7 +64,7 @@ class CfgSettings {
   CfgSettings(const char16_t* ppd_path, const PPDParser::CBaseFileIOPlugIn* ppd_plugin,
               PPDParser::CFileIOPlugIn* cache_plugin, const char16_t* resource_name,
               const PPDParser::CBaseFileIOPlugIn* resource_plugin, CBaseSoup* seed);
-  virtual ~CfgSettings();
+  ~CfgSettings();
   CfgSettings(const CfgSettings&) = delete;
   CfgSettings& operator=(const CfgSettings&) = delete;
 
@@ -162,7 +170,7 @@ class CfgSettings {
   const char16_t* resource_name_;
   const PPDParser::CBaseFileIOPlugIn* resource_plugin_;
   CacheFile cache_;
-  uint32_t code_page_ = 3;
+  uint32_t code_page_ = platform::kThreadAnsiCodePage;
   uint32_t locale_id_ = 0;
   SoupSlotID language_slot_ = -1;
   // The PPD's modification time the blocks stand for; 0 unknown.

@@ -1,3 +1,4 @@
+// The process's configurations, one per PPD path, and who holds them.
 #include "config/cfg_settings_manager.h"
 
 #include <atomic>

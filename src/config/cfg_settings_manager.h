@@ -74,7 +74,7 @@ class CfgSettingsManager {
   CfgSettingsManager();
   /// Destroys every configuration no pin holds; pinned ones go with their
   /// last pin.
-  virtual ~CfgSettingsManager();
+  ~CfgSettingsManager();
   CfgSettingsManager(const CfgSettingsManager&) = delete;
   CfgSettingsManager& operator=(const CfgSettingsManager&) = delete;
 

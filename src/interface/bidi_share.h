@@ -52,7 +52,7 @@ class CBiDiShare {
   CBiDiShare(const CBiDiShare&) = delete;
   CBiDiShare& operator=(const CBiDiShare&) = delete;
   /// Releases the presence lock if held, then closes the block.
-  virtual ~CBiDiShare();
+  ~CBiDiShare();
 
   /// True when the block was opened.
   bool IsOpen() const { return block_.has_value(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/code_page.h"
 #include "store/key_forest.h"
 
 class CBaseSoup;
@@ -16,7 +17,7 @@ class KVCache;
 struct CKeyContext {
   OptionForest* forest = nullptr;        ///< options and attributes of the keys
   CBaseSoup* soup = nullptr;             ///< the configuration's soup
-  std::uint32_t code_page = 3;           ///< code page of narrow job code
+  std::uint32_t code_page = platform::kThreadAnsiCodePage;           ///< code page of narrow job code
   KVCache* current_values = nullptr;     ///< current setting of every key
 };
 

@@ -36,7 +36,7 @@ constexpr std::int32_t kListExtension = 7;      ///< "*%KORNONUI_" and other "*%
 class CPPDEntry {
  public:
   CPPDEntry(std::int32_t type, std::u16string_view name) : nType(type), strName(name) {}
-  virtual ~CPPDEntry() = default;
+  ~CPPDEntry() = default;
 
   std::int32_t nType;
   std::u16string_view strName;  ///< base keyword, e.g. *InputSlot

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "ppd/io_plugin.h"
 #include "ppd/parse_error.h"
 #include "ppd/ppd_entry.h"
@@ -43,7 +44,7 @@ class CPPDSettings {
   /// plug-in made by `prototype` (CreateFor with no name, language 0), or
   /// through files when `prototype` is null. The prototype is not kept.
   explicit CPPDSettings(const CBaseFileIOPlugIn* prototype);
-  virtual ~CPPDSettings();
+  ~CPPDSettings();
   CPPDSettings(const CPPDSettings&) = delete;
   CPPDSettings& operator=(const CPPDSettings&) = delete;
 
@@ -103,7 +104,7 @@ class CPPDSettings {
   LineBuffer m_line{};  // the line being read; statements are kept in m_texts
   std::pmr::deque<PPDStatement> m_statements{m_texts.Resource()};
   std::array<EntryList, kEntryListCount> m_lists;
-  std::uint16_t m_nCodePage = 3;
+  std::uint16_t m_nCodePage = platform::kThreadAnsiCodePage;
   std::uint16_t m_nLangId = 0;
   const char16_t* m_pszLanguage = u"en";
   std::vector<std::u16string> m_sources;  // names being read (lexically normalised), outermost first

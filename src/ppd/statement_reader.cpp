@@ -85,6 +85,8 @@ static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 // The first unit from `p` on that ends the line (NUL, CR or LF) or is one of
 // `kAlso`. Values run to tens of units, so kScanUnits units are compared per
 // step; the line buffer has room for such a step past its NUL.
+static_assert(std::tuple_size_v<LineBuffer> >= kMaxLineChars + kScanUnits,
+              "a scan step starting at a line's last unit stays inside the line buffer");
 template <char16_t... kAlso>
 static const char16_t* SkipToLineEndOr(const char16_t* p) {
   using Units = std::uint16_t __attribute__((vector_size(2 * kScanUnits)));

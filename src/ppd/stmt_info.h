@@ -15,7 +15,7 @@ namespace PPDParser {
 /// Keywords compare ASCII case-insensitively (A-Z as a-z, nothing else folded).
 class CPPDStmtInfo {
  public:
-  virtual ~CPPDStmtInfo() = default;
+  ~CPPDStmtInfo() = default;
 
   /// The row of `keyword` (with its *), or null when it is not in the table.
   static const KeywordInfo* GetInfo(std::u16string_view keyword);

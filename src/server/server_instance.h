@@ -25,7 +25,7 @@ class ServerInstance {
   ServerInstance& operator=(const ServerInstance&) = delete;
   /// Under the instance mutex: terminates and unloads the library (no entry
   /// point may be running) and uncounts this server.
-  virtual ~ServerInstance();
+  ~ServerInstance();
 
   /// The bound library; null when this process has no usable library
   /// (another server serves it, or it was missing, not loadable or lacked an

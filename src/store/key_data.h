@@ -16,7 +16,7 @@ class CKeyData {
   ///   the PPD gives no translation
   /// \param [in] attribute_list_slot the attribute-list text, -1 for none
   CKeyData(SoupSlotID key_slot, SoupSlotID translation_slot, SoupSlotID attribute_list_slot);
-  virtual ~CKeyData();
+  ~CKeyData();
   CKeyData(const CKeyData&) = default;
   CKeyData& operator=(const CKeyData&) = default;
 

@@ -37,7 +37,7 @@ class KeyForest {
   KeyForest& operator=(const KeyForest&) = delete;
   KeyForest(KeyForest&&) noexcept = default;
   KeyForest& operator=(KeyForest&&) noexcept = default;
-  virtual ~KeyForest() { Clear(); }
+  ~KeyForest() { Clear(); }
 
   /// Stores a copy of \p data as the key's data, replacing an earlier one;
   /// creates the entry when absent and keeps an existing option list.

@@ -17,7 +17,7 @@ using SlotPair = std::pair<SoupSlotID, SoupSlotID>;
 class COptConstraints {
  public:
   COptConstraints(SoupSlotID key_slot, SoupSlotID option_slot);
-  virtual ~COptConstraints();
+  ~COptConstraints();
   COptConstraints(const COptConstraints&) = default;
   COptConstraints& operator=(const COptConstraints&) = default;
 

@@ -13,7 +13,7 @@ class COptionUtil {
   /// When \p soup or \p forest is null, both are dropped and the object is
   /// not valid (every query answers 0 or null).
   COptionUtil(CBaseSoup* soup, OptionForest* forest);
-  virtual ~COptionUtil();
+  ~COptionUtil();
 
   /// 1 when \p key_slot carries \p attribute_slot, else 0. With a flags key
   /// (such as "*DAVFlags", whose options are named after other keys), an
