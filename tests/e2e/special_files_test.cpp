@@ -91,7 +91,7 @@ class SpecialFilesTest : public ::testing::Test {
   // Opens \p ppd and fetches the features data set.
   bidi_client::Result<std::vector<Setting>> Features(const std::u16string& ppd) {
     auto printer = client_->Open(ppd, u"Printer.Example");
-    if (!printer) return printer.status();
+    if (!printer) return printer.error();
     return printer->GetData(bidi_client::kDataSetFeatures);
   }
 
@@ -124,7 +124,7 @@ TEST_F(SpecialFilesTest, EachCallAnswersInTimeWhileOthersAreServed) {
   auto served = std::async(std::launch::async, [this] { return Features(Wide(good_)); });
   ASSERT_EQ(served.wait_until(deadline), std::future_status::ready);
   auto good = served.get();
-  ASSERT_TRUE(good) << good.status().Message();
+  ASSERT_TRUE(good) << good.error().Message();
   EXPECT_EQ(*good, kFeatures);
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -133,10 +133,10 @@ TEST_F(SpecialFilesTest, EachCallAnswersInTimeWhileOthersAreServed) {
     auto answer = calls[i].get();
     if (cases[i].place == Place::kPpd) {
       // No model without a PPD: the call still answers, with nothing.
-      EXPECT_EQ(answer.error(), bidi_client::Error::kAnsweredZero) << answer.status().Message();
+      EXPECT_EQ(answer.error(), bidi_client::Error::kAnsweredZero) << answer.error().Message();
     } else {
       // A refused include or cache file costs only itself.
-      ASSERT_TRUE(answer) << answer.status().Message();
+      ASSERT_TRUE(answer) << answer.error().Message();
       EXPECT_EQ(*answer, kFeatures);
     }
   }
