@@ -10,12 +10,17 @@
 #include <new>
 
 #include "interface/message.h"
+#include "interface/procedure_params.h"
 #include "rpc/call.h"
 #include "server/bidi_server.h"
 #include "server/discovery_text.h"
 
+using bidi_interface::DiscoverParams;
+using bidi_interface::MaskParams;
 using bidi_interface::Message;
 using bidi_interface::Op;
+using bidi_interface::OpenParams;
+using bidi_interface::TextParams;
 
 namespace {
 
@@ -54,10 +59,11 @@ static void Result(RoutineCall& call, bool result) { call.out.longs = {result ? 
 
 static void BiDiOpen(RoutineCall& call) {
   CBiDiServer* server = GetServer();
-  const auto& s = call.in.strings;
+  const OpenParams in{call.in};
   CBiDiConnection* opened = nullptr;
   try {
-    auto connection = std::make_unique<CBiDiConnection>(*server, s[0].c_str(), s[1].c_str(), s[2].c_str());
+    auto connection = std::make_unique<CBiDiConnection>(*server, in.PpdPath().c_str(),
+                                                        in.Address().c_str(), in.VPSelector().c_str());
     CBiDiConnection* listed = connection.get();
     server->AddConnection(std::move(connection));
     opened = listed;
@@ -88,12 +94,12 @@ static void Rundown(void* user) {
 }
 
 static void BiDiRequest(RoutineCall& call) {
-  call.connection->RequestData(static_cast<std::uint32_t>(call.in.longs[0]));
+  call.connection->RequestData(MaskParams{call.in}.Mask());
 }
 
 static void BiDiGetData(RoutineCall& call) {
   std::int32_t count = 0;
-  auto text = call.connection->ExportSettings(static_cast<std::uint32_t>(call.in.longs[0]), count);
+  auto text = call.connection->ExportSettings(MaskParams{call.in}.Mask(), count);
   if (text && count > 0) call.out.array = std::u16string(text.get(), count);
   Result(call, call.out.array.has_value());
 }
@@ -101,29 +107,29 @@ static void BiDiGetData(RoutineCall& call) {
 static void BiDiIsConnected(RoutineCall& call) { Result(call, call.connection->IsConnected()); }
 
 static void BiDiIsConnectedTo(RoutineCall& call) {
-  Result(call, call.connection->IsConnected(call.in.strings[0].c_str()));
+  Result(call, call.connection->IsConnected(TextParams{call.in}.Text().c_str()));
 }
 
 // Discovery belongs to the whole server: the handle only has to be valid.
 static void BiDiStartDiscover(RoutineCall& call) {
-  const auto& s = call.in.strings;
-  Result(call, GetServer()->StartDiscover(s[0].c_str(), s[1].c_str(), call.in.longs[0]));
+  const DiscoverParams in{call.in};
+  Result(call, GetServer()->StartDiscover(in.FirstText().c_str(), in.SecondText().c_str(), in.Value()));
 }
 
 static void BiDiDiscover(RoutineCall& call) {
-  const auto& s = call.in.strings;
+  const DiscoverParams in{call.in};
   std::vector<char> bytes;
-  if (GetServer()->Discover(s[0].c_str(), s[1].c_str(), call.in.longs[0], bytes))
+  if (GetServer()->Discover(in.FirstText().c_str(), in.SecondText().c_str(), in.Value(), bytes))
     call.out.array = DiscoveryText(bytes);
   Result(call, call.out.array.has_value());
 }
 
 static void BiDiStartGetPPD(RoutineCall& call) {
-  Result(call, call.connection->StartGetPPD(call.in.strings[0].c_str()));
+  Result(call, call.connection->StartGetPPD(TextParams{call.in}.Text().c_str()));
 }
 
 static void BiDiGetPPD(RoutineCall& call) {
-  Result(call, call.connection->GetPPD(call.in.strings[0].c_str()));
+  Result(call, call.connection->GetPPD(TextParams{call.in}.Text().c_str()));
 }
 
 static constexpr rpc::Procedure kProcedures[bidi_interface::kProcedureCount] = {
