@@ -1,3 +1,4 @@
+// Texts of the client's errors and statuses.
 #include "client/client_status.h"
 
 #include <cstdio>

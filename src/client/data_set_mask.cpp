@@ -1,3 +1,4 @@
+// Parsing data-set masks from their names or numbers.
 #include "client/data_set_mask.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The client's printer: one method per procedure on its handle.
 #include "client/printer.h"
 
 #include "client/bidi_client.h"

@@ -1,3 +1,4 @@
+// Splitting the settings text into its settings.
 #include "client/settings_text.h"
 
 namespace bidi_client {

@@ -1,3 +1,4 @@
+// The thirteen block slots: allocation, shared arrays, sizes.
 #include "config/block_slots.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// Texts of the PPD block writers interned into the soup as 16-bit slots.
 #include "config/block_string_sink.h"
 
 #include "store/base_soup.h"

@@ -1,3 +1,4 @@
+// Building and checking the cache file's 218-byte header.
 #include "config/cache_header.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing and reading the serialised constraint list.
 #include "config/constraint_list.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Resolving a PPD's constraint rows into the edges of the stored relation.
 #include "config/constraint_resolution.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The tick counter and sleeping.
 #include "platform/clock.h"
 
 #include <algorithm>

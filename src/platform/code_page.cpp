@@ -1,3 +1,4 @@
+// Code-page conversion through iconv, with the thread ANSI code page.
 #include "platform/code_page.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Manual- and auto-reset events and their waits.
 #include "platform/event.h"
 
 namespace platform {

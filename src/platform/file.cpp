@@ -1,3 +1,4 @@
+// Files opened through one descriptor: open modes, reads, writes, seeks.
 #include "platform/file.h"
 
 #include "platform/unix.h"

@@ -1,3 +1,4 @@
+// flock helpers of the named mutex and the presence lock.
 #include "platform/file_lock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The ANSI code page of a Windows language id.
 #include "platform/locale.h"
 
 #include <array>

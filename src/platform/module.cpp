@@ -1,3 +1,4 @@
+// Loading shared objects and resolving their entry points.
 #include "platform/module.h"
 
 #include "platform/unix.h"

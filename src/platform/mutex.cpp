@@ -1,3 +1,4 @@
+// The recursive mutex with an owner thread and timed waits.
 #include "platform/mutex.h"
 
 #include "platform/thread.h"

@@ -1,3 +1,4 @@
+// Named mutexes on lock files in the runtime directory.
 #include "platform/named_mutex.h"
 
 #include <map>

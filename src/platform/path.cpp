@@ -1,3 +1,4 @@
+// Splitting and joining paths; wide paths to native ones.
 #include "platform/path.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading the resource directory of a PE file, every offset checked.
 #include "platform/pe_image.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Shared lock files that say a process is alive.
 #include "platform/presence_lock.h"
 
 #include <string>

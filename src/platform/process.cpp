@@ -1,3 +1,4 @@
+// Starting child processes, with pipes or detached.
 #include "platform/process.h"
 
 #include "platform/unix.h"

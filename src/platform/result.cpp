@@ -1,3 +1,4 @@
+// Names of the platform error values.
 #include "platform/result.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Finding, creating and checking the runtime directory.
 #include "platform/runtime_dir.h"
 
 #include <algorithm>

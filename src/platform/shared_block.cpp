@@ -1,3 +1,4 @@
+// The 12-byte shared block on a mapped file in the runtime directory.
 #include "platform/shared_block.h"
 
 #include <atomic>

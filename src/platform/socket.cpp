@@ -1,3 +1,4 @@
+// Unix and loopback TCP stream sockets, peer credentials, bounded sends.
 #include "platform/socket.h"
 
 #include <netinet/in.h>

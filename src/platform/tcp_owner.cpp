@@ -1,3 +1,4 @@
+// The owner of a loopback TCP peer, asked of the kernel's socket diagnostics.
 #include "platform/tcp_owner.h"
 
 #include <linux/inet_diag.h>

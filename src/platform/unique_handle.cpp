@@ -1,3 +1,4 @@
+// Closing each kind of OS handle once.
 #include "platform/unique_handle.h"
 
 #include "platform/unix.h"

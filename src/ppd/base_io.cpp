@@ -1,3 +1,4 @@
+// The buffered line reader under the parser.
 #include "ppd/base_io.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Decoding PPD bytes into UTF-16 with the document code page.
 #include "ppd/code_page_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Grouping statements into entries and entry lists.
 #include "ppd/entry_builder.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The IO plug-in for files on disk.
 #include "ppd/file_io_plugin.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The parser's stream: a fixed buffer refilled from an IO plug-in.
 #include "ppd/funct_io.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The table of known PPD main keywords.
 #include "ppd/keyword_table.h"
 
 #include <array>

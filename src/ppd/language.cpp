@@ -1,3 +1,4 @@
+// The languages of *LanguageVersion and their code pages.
 #include "ppd/language.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A stream over a memory block the caller owns.
 #include "ppd/mem_io.h"
 
 #include <algorithm>

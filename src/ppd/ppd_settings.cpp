@@ -1,3 +1,4 @@
+// Parsing a document's sources, includes and entries.
 #include "ppd/ppd_settings.h"
 
 #include <algorithm>

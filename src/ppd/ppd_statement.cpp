@@ -1,3 +1,4 @@
+// One PPD statement as read from its source.
 #include "ppd/ppd_statement.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The IO plug-in for resources inside a module file.
 #include "ppd/res_io_plugin.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Reading one PPD statement: keyword, option, translations and value.
 #include "ppd/statement_reader.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Looking up keyword rows through a hash index of folded keywords.
 #include "ppd/stmt_info.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Storage for one document's texts.
 #include "ppd/text_arena.h"
 
 #include <algorithm>

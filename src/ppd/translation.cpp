@@ -1,3 +1,4 @@
+// Decoding hex strings in option keywords and translations.
 #include "ppd/translation.h"
 
 #include "ppd/code_page_text.h"

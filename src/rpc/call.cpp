@@ -1,3 +1,4 @@
+// One call as its stub sees it: stub data and context handles.
 #include "rpc/call.h"
 
 namespace rpc {

@@ -1,3 +1,4 @@
+// The bound on calls running at once.
 #include "rpc/call_limiter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The client binding: a pool of bound connections, calls on them, disconnecting.
 #include "rpc/client.h"
 
 namespace rpc {

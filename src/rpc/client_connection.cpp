@@ -1,3 +1,4 @@
+// A client's bound connection: bind, request fragments, response reassembly.
 #include "rpc/client_connection.h"
 
 #include "platform/socket.h"

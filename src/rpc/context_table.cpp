@@ -1,3 +1,4 @@
+// Association groups and their context handles.
 #include "rpc/context_table.h"
 
 #include <algorithm>

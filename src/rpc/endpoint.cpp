@@ -1,3 +1,4 @@
+// Parsing endpoint texts and connecting to them.
 #include "rpc/endpoint.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Registered interfaces looked up by syntax id.
 #include "rpc/interface_registry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// NDR marshalling of strings, longs, handles and counted arrays.
 #include "rpc/ndr.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Presentation-context and fragment-size negotiation.
 #include "rpc/negotiation.h"
 
 #include <algorithm>

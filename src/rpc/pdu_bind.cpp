@@ -1,3 +1,4 @@
+// Bind, alter_context, bind_ack and bind_nak bodies.
 #include "rpc/pdu_bind.h"
 
 #include "rpc/wire_reader.h"

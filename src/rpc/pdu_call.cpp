@@ -1,3 +1,4 @@
+// Request, response and fault PDUs.
 #include "rpc/pdu_call.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading and writing the common PDU header.
 #include "rpc/pdu_header.h"
 
 #include "rpc/wire_reader.h"

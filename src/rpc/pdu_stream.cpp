@@ -1,3 +1,4 @@
+// Cutting a connection's byte stream into PDUs.
 #include "rpc/pdu_stream.h"
 
 #include <cstring>

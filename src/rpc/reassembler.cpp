@@ -1,3 +1,4 @@
+// Joining one call's request fragments.
 #include "rpc/reassembler.h"
 
 namespace rpc {

@@ -1,3 +1,4 @@
+// Endpoints, interface registration, the accept loop and the connections' threads.
 #include "rpc/server.h"
 
 #include <charconv>

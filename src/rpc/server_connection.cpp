@@ -1,3 +1,4 @@
+// One accepted connection: association state, calls and faults.
 #include "rpc/server_connection.h"
 
 #include "platform/socket.h"

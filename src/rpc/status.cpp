@@ -1,3 +1,4 @@
+// The fault status each kind of bad PDU earns.
 #include "rpc/status.h"
 
 namespace rpc {

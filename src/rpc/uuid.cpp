@@ -1,3 +1,4 @@
+// UUIDs from text and in wire order.
 #include "rpc/uuid.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// Appending little-endian values to a byte vector.
 #include "rpc/wire_writer.h"
 
 namespace rpc {
