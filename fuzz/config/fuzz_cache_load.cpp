@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CacheFile cache(&plugin, ppd);
   BlockSlots slots;
   for (uint32_t slot = 0; slot <= kBlockSlotCount; ++slot) {
-    if (!cache.LoadBlock(slot, slots)) {
+    if (cache.LoadBlock(slot, slots) != CacheLoadError::kNone) {
       if (slots.IsPresent(slot)) std::abort();
       continue;
     }
