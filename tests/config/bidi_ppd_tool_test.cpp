@@ -135,8 +135,7 @@ TEST_F(BidiPpdTool, VerboseDumpSaysWhyTheCacheWasRebuiltAndWhyAPpdFailed) {
             "bidi-ppd: " + dir_.Path("empty.PBJ").string() + ": not used: missing or cannot be opened\n" +
                 "bidi-ppd: " + empty + ": the PPD is missing, unreadable or empty\n" + "bidi-ppd: " + empty +
                 ": not a usable PPD\n");
-  const Outcome twice = Tool(dir_, {"dump", ppd, "--verbose", "--verbose"});
-  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_EQ(Tool(dir_, {"compile", ppd, "--verbose"}).exit_code, 2) << "only dump explains";
 }
 
 TEST_F(BidiPpdTool, JsonDumpIsValidJson) {
