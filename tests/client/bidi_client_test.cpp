@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/shared_block.h"
+#include "platform/wait.h"
 #include "server_process.h"
 
 namespace bidi_client {
@@ -87,6 +88,10 @@ TEST_F(BiDiClientTest, ClientsFindingNoServerStartOneTogether) {
   EXPECT_EQ(clients[0]->endpoint(), kSimEndpoint);
   // One server served them all: only it initialised the library.
   EXPECT_EQ(scratch_.CallsOf("VXServerInitialize"), 1);
+  // A losing server counts itself until it has seen the winner and exited.
+  platform::Deadline deadline(std::chrono::seconds(20));
+  while (share_->ServerCount() != 1u && !deadline.passed())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(share_->ServerCount(), 1u);
 }
 
