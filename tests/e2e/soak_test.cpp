@@ -188,10 +188,11 @@ TEST_F(SoakTest, ChurnWithKilledClientsAndOneKilledServer) {
   const auto total = seconds(g_seconds);
 
   // First stretch: the server is killed in the middle of it.
-  Run(start + total / 3, start + total / 6);
+  Run(start + total / 4, start + total / 8);
   ASSERT_FALSE(HasFailure());
-  // Warm-up on the new server, then the measured stretch.
-  Run(steady_clock::now() + total / 6, std::nullopt);
+  // Warm-up on the new server as long as the measured stretch: the
+  // allocator's caches fill with the throughput, not with time.
+  Run(steady_clock::now() + total * 3 / 8, std::nullopt);
   const Usage warm = Settled();
   Run(start + total, std::nullopt);
   const Usage after = Settled();
