@@ -200,7 +200,11 @@ TEST(Thread, RunsOnTheSmallStack) {
     return static_cast<std::uint32_t>(size);
   });
   ASSERT_TRUE(thread.ok());
-  EXPECT_EQ((*thread)->Join(), kThreadStackSize);
+  // A sanitizer's runtime may add room of its own; the 8 MiB default must
+  // still be far off.
+  const std::uint32_t size = (*thread)->Join();
+  EXPECT_GE(size, kThreadStackSize);
+  EXPECT_LT(size, 2u << 20);
 }
 
 // A throwing body ends its own thread only, with one line naming it.
