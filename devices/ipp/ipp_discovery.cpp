@@ -84,17 +84,18 @@ static void OnResolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtoc
     char host[AVAHI_ADDRESS_STR_MAX] = {};
     avahi_address_snprint(host, sizeof host, address);
     const bool v6 = address->proto == AVAHI_PROTO_INET6;
-    const std::string authority =
-        (v6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
+    // Built piece by piece: g++ 12 at -O3 warns falsely on "[" + std::string.
+    std::string authority = v6 ? "[" : "";
+    authority.append(host).append(v6 ? "]:" : ":").append(std::to_string(port));
     std::string resource = Clean(TxtValue(txt, "rp").c_str(), false);
     resource.erase(std::remove(resource.begin(), resource.end(), ' '), resource.end());
     const bool secure = std::string(type) == "_ipps._tcp";
     std::string model = TxtValue(txt, "ty");
     if (model.empty()) model = TxtValue(txt, "product");
+    std::string uri = secure ? "ipps://" : "ipp://";
+    uri.append(authority).append("/").append(resource);
     browse->found.try_emplace({name, type},
-                              Found{Clean(name, false), authority,
-                                    (secure ? "ipps://" : "ipp://") + authority + "/" + resource,
-                                    Clean(model.c_str(), true)});
+                              Found{Clean(name, false), authority, std::move(uri), Clean(model.c_str(), true)});
   }
   avahi_service_resolver_free(resolver);
 }
