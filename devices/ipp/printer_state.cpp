@@ -101,8 +101,12 @@ PrinterState ReadPrinterState(ipp_t* response) {
       ippFindAttribute(response, "printer-resolution-default", IPP_TAG_RESOLUTION);
   if (resolution != nullptr) {
     int y = 0;
-    ipp_res_t units = IPP_RES_PER_INCH;
-    const int x = ippGetResolution(resolution, 0, &y, &units);
+    ipp_res_t units_field = IPP_RES_PER_INCH;
+    const int x = ippGetResolution(resolution, 0, &y, &units_field);
+    // The printer's byte lands in the enum unchecked: read it as a number.
+    static_assert(sizeof(units_field) == sizeof(int));
+    int units = 0;
+    std::memcpy(&units, &units_field, sizeof units);
     if (units == IPP_RES_PER_INCH && x > 0 && y > 0 && x <= 100000 && y <= 100000) {
       state.resolution_x = x;
       state.resolution_y = y;
