@@ -47,7 +47,7 @@ static const char kUsage[] =
     "\n"
     "Exit status: 0 done (every file passed); 1 a file failed; 2 usage error.\n";
 
-static constexpr OptionSpec kOptions[] = {
+static constexpr OptionRule kOptions[] = {
     {"json", 0, false},  {"verbose", 0, false}, {"jobs", 'j', true},
     {"help", 'h', false}, {"version", 0, false}};
 

@@ -25,7 +25,7 @@ static const char kUsage[] =
     "the library or the runtime directory is unusable (one line on standard\n"
     "error says why); 1 a handed-over socket refused; 2 usage error.\n";
 
-static constexpr OptionSpec kOptions[] = {{"help", 'h', false}, {"version", 0, false}};
+static constexpr OptionRule kOptions[] = {{"help", 'h', false}, {"version", 0, false}};
 
 int main(int argc, char** argv) {
   std::string error;

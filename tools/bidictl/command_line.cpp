@@ -142,7 +142,7 @@ static std::optional<Step> ParseStep(const std::vector<std::string>& words, std:
   return step;
 }
 
-static constexpr OptionSpec kOptions[] = {
+static constexpr OptionRule kOptions[] = {
     {"library", 0, true}, {"server", 0, true},  {"endpoint", 0, true}, {"ppd", 0, true},
     {"address", 0, true}, {"vp", 0, true},      {"json", 0, false},    {"help", 'h', false},
     {"version", 0, false},

@@ -24,20 +24,20 @@ static bool IsOperand(std::string_view word) {
   return word.size() < 2 || word[0] != '-' || std::isdigit(static_cast<unsigned char>(word[1]));
 }
 
-static const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs)
-    if (name == spec.name) return &spec;
+static const OptionRule* FindLong(std::span<const OptionRule> rules, std::string_view name) {
+  for (const OptionRule& rule : rules)
+    if (name == rule.name) return &rule;
   return nullptr;
 }
 
-static const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-  for (const OptionSpec& spec : specs)
-    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+static const OptionRule* FindShort(std::span<const OptionRule> rules, char name) {
+  for (const OptionRule& rule : rules)
+    if (rule.short_name != 0 && rule.short_name == name) return &rule;
   return nullptr;
 }
 
 std::optional<CommandWords> SplitCommandWords(int argc, const char* const* argv,
-                                              std::span<const OptionSpec> specs, std::string& error) {
+                                              std::span<const OptionRule> rules, std::string& error) {
   CommandWords words;
   for (int at = 1; at < argc; ++at) {
     const std::string_view word = argv[at];
@@ -53,33 +53,33 @@ std::optional<CommandWords> SplitCommandWords(int argc, const char* const* argv,
       words.operands.emplace_back(word);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::optional<std::string> value;
     if (word.starts_with("--")) {
       const std::string_view body = word.substr(2);
       const std::size_t equals = body.find('=');
-      spec = FindLong(specs, body.substr(0, equals));
+      rule = FindLong(rules, body.substr(0, equals));
       if (equals != std::string_view::npos) value = std::string(body.substr(equals + 1));
     } else {
-      spec = FindShort(specs, word[1]);
+      rule = FindShort(rules, word[1]);
       if (word.size() > 2) value = std::string(word.substr(2));
     }
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       error = "unknown option '" + std::string(word) + "'";
       return std::nullopt;
     }
-    if (!spec->takes_value && value) {
-      error = "option --" + std::string(spec->name) + " takes no value";
+    if (!rule->takes_value && value) {
+      error = "option --" + std::string(rule->name) + " takes no value";
       return std::nullopt;
     }
-    if (spec->takes_value && !value) {
+    if (rule->takes_value && !value) {
       if (at + 1 == argc) {
-        error = "option --" + std::string(spec->name) + " needs a value";
+        error = "option --" + std::string(rule->name) + " needs a value";
         return std::nullopt;
       }
       value = argv[++at];
     }
-    words.options.push_back({spec->name, value.value_or("")});
+    words.options.push_back({rule->name, value.value_or("")});
   }
   return words;
 }

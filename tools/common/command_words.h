@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;         ///< long name without "--"
   char short_name;          ///< 0 for none
   bool takes_value;
@@ -35,7 +35,7 @@ struct CommandWords {
 /// ("-5") is an operand. nullopt with \p error for an unknown option, a
 /// missing value or a value given to an option that takes none.
 std::optional<CommandWords> SplitCommandWords(int argc, const char* const* argv,
-                                              std::span<const OptionSpec> specs, std::string& error);
+                                              std::span<const OptionRule> rules, std::string& error);
 
 /// "PROGRAM: ERROR (see PROGRAM --help)" on stderr; returns 2, the usage exit status.
 int UsageError(const char* program, const std::string& error);
