@@ -1,11 +1,10 @@
-// CBiDiConnection: construction, connect state, device-address comparison,
-// the PPD fetch thread, the order of destruction, and the requests for data
-// sets that combine the operation queue with the device data.
+// CBiDiConnection: construction, connecting and disconnecting, device-address
+// comparison, the PPD fetch thread, the order of destruction, and the
+// requests for data sets that combine the operation queue with the device data.
 #include "connection/bidi_connection.h"
 
 #include <utility>
 
-#include "connection/data_sets.h"
 #include "connection/held_configuration.h"
 
 // Bits of the data sets a stopping worker drops from its list; requests for a
@@ -28,7 +27,10 @@ CBiDiConnection::~CBiDiConnection() {
   // The PPD thread may still be inside the library with our device block:
   // let it finish before the block is disconnected.
   if (ppd_thread_) ppd_thread_->Join();
-  if (State() == kStateConnected) host_.DisconnectPrinter(this);
+  if (State() != kStateConnected) return;
+  if (const VXEntryPoints* entries = host_.InitialisedEntries())
+    (void)entries->Disconnect(host_.LibraryContext(), &device_block_);
+  DrainOperations();
 }
 
 int CBiDiConnection::State() {
@@ -36,20 +38,36 @@ int CBiDiConnection::State() {
   return state_;
 }
 
-void CBiDiConnection::SetConnectResult(const VXDeviceBlock* device_block) {
+int CBiDiConnection::ConnectOnce() {
+  AutoLock connecting(connect_lock_);
+  if (State() == kStateConnected) return 1;
+  // A library whose initialisation failed is tried again at every connect,
+  // even by a connection whose own connect already failed.
+  (void)host_.EnsureLibraryInitialised();
+  if (State() == kStateConnectFailed) return 0;
+  const VXEntryPoints* entries = host_.InitialisedEntries();
+  const bool connected = entries != nullptr &&
+                         entries->Connect(host_.LibraryContext(), device_address_.c_str(),
+                                          &device_block_) >= 0;
   AutoLock lock(lock_);
-  if (state_ == kStateConnected) return;
-  if (device_block == nullptr) {
-    state_ = kStateConnectFailed;
-  } else if (device_block == &device_block_) {
-    state_ = kStateConnected;
-    data_.Reset();
-  }
+  state_ = connected ? kStateConnected : kStateConnectFailed;
+  if (connected) data_.Reset();
+  return connected;
 }
 
-int CBiDiConnection::ConnectOnce(DeviceHost& host) {
-  AutoLock connecting(connect_lock_);
-  return State() == kStateConnected || host.ConnectPrinter(this);
+int CBiDiConnection::FetchConnect() {
+  if (!ConnectOnce()) return 0;
+  data_.MarkFetched(nullptr, kDataSetConnection);
+  return 1;
+}
+
+int CBiDiConnection::Fetch(FetchRoutine fetch) {
+  if (!FetchConnect()) return 0;
+  if (fetch == nullptr) return 1;
+  const VXEntryPoints* entries = host_.InitialisedEntries();
+  if (entries == nullptr) return 0;
+  return fetch(FetchScope{{entries, host_.LibraryContext(), &device_block_}, configuration_, data_,
+                          vp_selector_.c_str()});
 }
 
 // Device addresses are host names, IP addresses and URIs: ASCII folding is
@@ -75,7 +93,7 @@ int CBiDiConnection::StartGetPPD(const char16_t* target_path) {
     AutoLock lock(lock_);
     if (ppd_thread_) return ppd_path_ == target_path;
   }
-  if (!FetchConnect(host_, *this)) return 0;
+  if (!FetchConnect()) return 0;
   AutoLock lock(lock_);
   if (ppd_thread_) return ppd_path_ == target_path;  // another caller started meanwhile
   ppd_path_ = target_path;
@@ -134,7 +152,7 @@ void CBiDiConnection::RunPass(std::uint32_t pass_mask) {
   for (const DataSetRow& row : DataSetTable()) {
     if ((pass_mask & row.bit) == 0 || (fetched & row.bit) != 0) continue;
     try {
-      (void)row.fetch(host_, *this);
+      (void)Fetch(row.fetch);
     } catch (...) {
       // Out of memory inside a fetch: the data set stays unfetched, and the
       // pass still ends so that its waiters wake.

@@ -17,6 +17,10 @@
 // request fixes the target path; later requests with the same path report
 // that fetch's result, requests with another path fail.
 //
+// The connection connects its own device with the entry points and context
+// its host (the server) provides, and hands each fetch routine only the
+// parts it uses (data_sets.h).
+//
 // Locks: the connection lock guards the state and the PPD members and is
 // held only for short updates, never across a library call or a wait. A
 // configuration's lock is always taken before it, the device data's lock
@@ -30,6 +34,7 @@
 #include <string>
 
 #include "config/cfg_settings_manager.h"
+#include "connection/data_sets.h"
 #include "connection/device_data.h"
 #include "connection/device_host.h"
 #include "connection/operation_queue.h"
@@ -52,7 +57,7 @@ class CBiDiConnection {
   CBiDiConnection(DeviceHost& host, const char16_t* description_path,
                   const char16_t* device_address, const char16_t* vp_selector);
   /// Stops the worker, waits for the PPD thread, then disconnects a
-  /// connected device.
+  /// connected device and drains its operations (DrainOperations).
   ~CBiDiConnection();
   CBiDiConnection(const CBiDiConnection&) = delete;
   CBiDiConnection& operator=(const CBiDiConnection&) = delete;
@@ -60,12 +65,6 @@ class CBiDiConnection {
   /// Marks the connection for the next sweep; safe from any thread.
   void SetClosed() { closed_.store(1, std::memory_order_release); }
   bool IsClosed() const { return closed_.load(std::memory_order_acquire) != 0; }
-
-  /// Records a connect's outcome: \p device_block is this connection's own
-  /// block after a successful connect, null after a failed one. A connected
-  /// state is kept; any other argument is ignored. A successful connect
-  /// empties the device data.
-  void SetConnectResult(const VXDeviceBlock* device_block) EXCLUDES(lock_);
 
   /// Whether the device is connected (connecting on demand); with an
   /// \p address, also whether it names this connection's device, ignoring
@@ -82,20 +81,11 @@ class CBiDiConnection {
 
   /// The state, read under the lock.
   int State() EXCLUDES(lock_);
-  /// The 80-byte block the library fills on connect; owned by the connection.
-  VXDeviceBlock* DeviceBlock() { return &device_block_; }
   const char16_t* DeviceAddress() const { return device_address_.c_str(); }
   const char16_t* DescriptionPath() const { return description_path_.c_str(); }
   /// The configuration of the description, as it was when the connection
   /// was made: the device cache names slots of its soup.
   const CfgSettingsManager::Pin& Configuration() const { return configuration_; }
-  const char16_t* VPSelector() const { return vp_selector_.c_str(); }
-
-  /// Connects unless connected (see DeviceHost::ConnectPrinter); connects
-  /// of one connection run one at a time. 1 when connected.
-  int ConnectOnce(DeviceHost& host) EXCLUDES(connect_lock_);
-  /// The connection lock, for the short updates device lists make under it.
-  AutoMutex& ConnectionLock() RETURN_CAPABILITY(lock_) { return lock_; }
 
   /// What the device reported, per data set.
   DeviceData& Data() { return data_; }
@@ -123,6 +113,16 @@ class CBiDiConnection {
   std::unique_ptr<char16_t[]> ExportSettings(std::uint32_t mask, std::int32_t& count);
 
  private:
+  /// Initialises the library if needed, then connects unless connected or
+  /// a connect already failed (never retried). A successful connect empties
+  /// the device data. Connects of one connection run one at a time. 1 when
+  /// connected.
+  int ConnectOnce() EXCLUDES(connect_lock_, lock_);
+  /// ConnectOnce, then marks bit 1 fetched. 0 when the connect fails.
+  int FetchConnect();
+  /// FetchConnect, then \p fetch (none for bit 1) with this connection's
+  /// parts. 0 when the connect fails or the library is not initialised.
+  int Fetch(FetchRoutine fetch);
   /// Body of the PPD thread.
   std::uint32_t RunGetPPD(const std::u16string& path) EXCLUDES(lock_);
   /// One worker pass over the data-set table for \p pass_mask.

@@ -1,7 +1,7 @@
-// DeviceHost: what a connection needs of the server that owns it, the
-// device library's entry points and context and the connect and disconnect
-// rules. The server implements it; connections sit below the server and
-// reach it only through this seam.
+// DeviceHost: what a connection needs of the server that owns it: the
+// device library's entry points and context, initialised once for the whole
+// server. Connections sit below the server and reach it only through this
+// seam; each connects and disconnects its own device with them.
 #ifndef BIDI_CONNECTION_DEVICE_HOST_H
 #define BIDI_CONNECTION_DEVICE_HOST_H
 
@@ -9,18 +9,13 @@
 
 #include "vxdevice/vxdevice.h"
 
-class CBiDiConnection;
-
 class DeviceHost {
  public:
   virtual ~DeviceHost() = default;
 
-  /// Initialises the library if needed, then connects \p connection unless
-  /// it already connected or failed to. 1 on a successful connect, else 0.
-  virtual int ConnectPrinter(CBiDiConnection* connection) = 0;
-  /// Disconnects a connected \p connection, drains its operations and
-  /// resets its state. 0 only for a null connection.
-  virtual int DisconnectPrinter(CBiDiConnection* connection) = 0;
+  /// Initialises the library unless it already is; a failure is tried again
+  /// at the next call. 1 when initialised.
+  virtual int EnsureLibraryInitialised() = 0;
   /// The entry points once the library is initialised, else null.
   virtual const VXEntryPoints* InitialisedEntries() = 0;
   /// The address every entry point takes first.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "config/block_slots.h"
-#include "connection/bidi_connection.h"
 #include "connection/held_configuration.h"
 #include "store/key_forest.h"
 #include "vxdevice/vxdevice.h"
@@ -19,14 +18,14 @@ SoupSlotID LookupDeviceKey(CBaseSoup* soup, std::u16string_view device_key) {
   return soup->InternString(std::move(keyword));
 }
 
-void AddSettingsByProperty(CBiDiConnection& connection, KVCache* output, KVCache* settings,
-                           CBaseSoup* soup, std::span<const std::int32_t> properties) {
-  if (output == nullptr || settings == nullptr || soup == nullptr) return;
-  AutoLock lock(connection.ConnectionLock());
+// Adds to \p output the setting of each property \p settings holds; the
+// properties' keywords are interned as needed.
+static void AddSettingsByProperty(KVCache& output, KVCache& settings, CBaseSoup* soup,
+                                  std::span<const std::int32_t> properties) {
   for (std::int32_t property : properties) {
     const SoupSlotID slot = soup->GetPropertySlot(property, true);
     if (slot < 0) continue;
-    if (const CKeySetting* setting = settings->Get(slot)) output->Set(setting, false);
+    if (const CKeySetting* setting = settings.Get(slot)) output.Set(setting, false);
   }
 }
 
@@ -56,10 +55,10 @@ static void ApplyRecord(const VXKeyVal& record, CBaseSoup* soup, KVCache& settin
   if (clone->SetText(soup, &forest, record.key, record.value)) output.Set(clone.get(), false);
 }
 
-int ApplyDeviceList(CBiDiConnection& connection, KVCache* output, const VXObList* list,
+int ApplyDeviceList(const CfgSettingsManager::Pin& pin, KVCache* output, const VXObList* list,
                     std::span<const std::int32_t> properties) {
   OptionForest forest;
-  HeldConfiguration held(connection.Configuration());
+  HeldConfiguration held(pin);
   CfgSettings* configuration = held.get();
   CBaseSoup* soup = nullptr;
   KVCache* settings = nullptr;
@@ -70,8 +69,7 @@ int ApplyDeviceList(CBiDiConnection& connection, KVCache* output, const VXObList
       (void)configuration->ApplyKeyBlock(slot, nullptr, &forest);
   }
   if (!soup || !settings || !output || !list) return 0;
-  AddSettingsByProperty(connection, output, settings, soup, properties);
-  AutoLock lock(connection.ConnectionLock());
+  AddSettingsByProperty(*output, *settings, soup, properties);
   for (VXObList::Position position = list->GetHeadPosition(); position != nullptr;) {
     const VXObject* record = list->GetNext(position);
     // Lists carry VXKeyVal records only; the device interface has no type tag.

@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include "config/cfg_settings_manager.h"
 #include "store/soup_slot_id.h"
 
 class CBaseSoup;
-class CBiDiConnection;
 class KVCache;
 class VXObList;
 
@@ -25,22 +25,16 @@ inline constexpr std::int32_t kDirectoryServiceProperties[] = {5081, 5082, 5083}
 /// empty key, a null soup or a full soup.
 SoupSlotID LookupDeviceKey(CBaseSoup* soup, std::u16string_view device_key);
 
-/// Adds to \p output, with the configuration's value, the setting of each
-/// property of \p properties that \p settings holds (properties' keywords are
-/// interned as needed). Nothing when \p output, \p settings or \p soup is
-/// null. Takes the connection lock.
-void AddSettingsByProperty(CBiDiConnection& connection, KVCache* output, KVCache* settings,
-                           CBaseSoup* soup, std::span<const std::int32_t> properties);
-
-/// Applies \p list (records treated as VXKeyVal) into \p output under the
-/// connection's configuration, after adding the settings of \p properties.
+/// Applies \p list (records treated as VXKeyVal) into \p output under
+/// \p configuration, after adding, with the configuration's value, the
+/// setting of each property of \p properties it holds.
 /// Records whose key is not a key of the configuration, whose value the
 /// key's setting rejects, or whose texts are not terminated within their
 /// fields leave nothing; a later record for a key replaces an earlier one.
-/// Takes the configuration, then the connection lock.
+/// Holds the configuration (and so its lock) throughout.
 /// \return 1 when the configuration, its soup and settings, \p output and
 ///   \p list all exist, else 0 (nothing added)
-int ApplyDeviceList(CBiDiConnection& connection, KVCache* output, const VXObList* list,
-                    std::span<const std::int32_t> properties = {});
+int ApplyDeviceList(const CfgSettingsManager::Pin& configuration, KVCache* output,
+                    const VXObList* list, std::span<const std::int32_t> properties = {});
 
 #endif  // BIDI_CONNECTION_DEVICE_LIST_H

@@ -3,8 +3,7 @@
 
 #include <string_view>
 
-#include "connection/bidi_connection.h"
-#include "connection/data_sets.h"
+#include "connection/device_data.h"
 #include "connection/device_list.h"
 
 // Copies \p text into a record field of \p capacity units, terminated.
@@ -13,11 +12,10 @@ static void CopyToField(std::u16string_view text, char16_t* field, std::size_t c
   field[length] = u'\0';
 }
 
-int FetchEMailNotify(DeviceHost& host, CBiDiConnection& connection) {
-  auto call = BeginFetch(host, connection);
-  if (!call) return 0;
+int FetchEMailNotify(const FetchScope& scope) {
+  const DeviceCall& call = scope.call;
   VXEmailNotification notification;
-  if (call->entries->GetEMailNotifyInfo(call->context, call->device, &notification, 0) < 0) return 0;
+  if (call.entries->GetEMailNotifyInfo(call.context, call.device, &notification, 0) < 0) return 0;
   VXKeyVal record;
   CopyToField(u"BIDI_EmailReady", record.key, kVXKeyChars);
   CopyToField(notification.ready != 0 ? u"Yes" : u"No", record.value, kVXValueChars);
@@ -25,7 +23,7 @@ int FetchEMailNotify(DeviceHost& host, CBiDiConnection& connection) {
   VXObList list(kVXListBlockSize);
   if (list.AddTail(&record) == nullptr) return 0;
   KVCache cache;
-  (void)ApplyDeviceList(connection, &cache, &list);
-  connection.Data().MarkFetched(&cache, kDataSetEMailNotify);
+  (void)ApplyDeviceList(scope.configuration, &cache, &list);
+  scope.data.MarkFetched(&cache, kDataSetEMailNotify);
   return 1;
 }

@@ -4,13 +4,11 @@
 #ifndef BIDI_CONNECTION_EMAIL_NOTIFY_H
 #define BIDI_CONNECTION_EMAIL_NOTIFY_H
 
-#include "connection/device_host.h"
+#include "connection/data_sets.h"
 
-class CBiDiConnection;
-
-/// 0 (bit 4 left unfetched) when the connect or the library call fails. A
+/// 0 (bit 4 left unfetched) when the library call fails. A
 /// configuration without the key, or whose setting refuses the value, still
 /// marks bit 4, with no setting.
-int FetchEMailNotify(DeviceHost& host, CBiDiConnection& connection);
+int FetchEMailNotify(const FetchScope& scope);
 
 #endif  // BIDI_CONNECTION_EMAIL_NOTIFY_H

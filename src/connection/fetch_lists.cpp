@@ -3,8 +3,7 @@
 
 #include <utility>
 
-#include "connection/bidi_connection.h"
-#include "connection/data_sets.h"
+#include "connection/device_data.h"
 #include "connection/device_list.h"
 
 // Hands lists the library filled back to its Free entry point on every way
@@ -24,54 +23,49 @@ class FreeOnExit {
 // Gets one list with \p get, applies it into \p cache and frees it with
 // \p free. False when the Get fails.
 template <class Get, class Free>
-static bool ApplyOneList(CBiDiConnection& connection, const DeviceCall& call, Get get, Free free,
-                         KVCache& cache, std::span<const std::int32_t> properties = {}) {
+static bool ApplyOneList(const FetchScope& scope, Get get, Free free, KVCache& cache,
+                         std::span<const std::int32_t> properties = {}) {
+  const DeviceCall& call = scope.call;
   VXObList list(kVXListBlockSize);
   if (get(call.context, call.device, &list, 0) < 0) return false;
   FreeOnExit release([&] { (void)free(call.context, call.device, &list); });
-  (void)ApplyDeviceList(connection, &cache, &list, properties);
+  (void)ApplyDeviceList(scope.configuration, &cache, &list, properties);
   return true;
 }
 
-int FetchFeatures(DeviceHost& host, CBiDiConnection& connection) {
-  auto call = BeginFetch(host, connection);
-  if (!call) return 0;
+int FetchFeatures(const FetchScope& scope) {
   KVCache cache;
-  const VXEntryPoints& entries = *call->entries;
-  if (!ApplyOneList(connection, *call, entries.GetFeaturesList, entries.FreeFeaturesList, cache) ||
-      !ApplyOneList(connection, *call, entries.GetInstallablesList, entries.FreeInstallablesList, cache))
+  const VXEntryPoints& entries = *scope.call.entries;
+  if (!ApplyOneList(scope, entries.GetFeaturesList, entries.FreeFeaturesList, cache) ||
+      !ApplyOneList(scope, entries.GetInstallablesList, entries.FreeInstallablesList, cache))
     return 0;
-  connection.Data().MarkFetched(&cache, kDataSetFeatures);
+  scope.data.MarkFetched(&cache, kDataSetFeatures);
   return 1;
 }
 
-int FetchDefaults(DeviceHost& host, CBiDiConnection& connection) {
-  auto call = BeginFetch(host, connection);
-  if (!call) return 0;
+int FetchDefaults(const FetchScope& scope) {
   KVCache cache;
-  const VXEntryPoints& entries = *call->entries;
-  if (!ApplyOneList(connection, *call, entries.GetMultipleDefaults, entries.FreeMultipleDefaults,
-                    cache, kDirectoryServiceProperties))
+  const VXEntryPoints& entries = *scope.call.entries;
+  if (!ApplyOneList(scope, entries.GetMultipleDefaults, entries.FreeMultipleDefaults, cache,
+                    kDirectoryServiceProperties))
     return 0;
-  connection.Data().MarkFetched(&cache, kDataSetDefaults);
+  scope.data.MarkFetched(&cache, kDataSetDefaults);
   return 1;
 }
 
-int FetchVPAttributes(DeviceHost& host, CBiDiConnection& connection) {
-  auto call = BeginFetch(host, connection);
-  if (!call) return 0;
+int FetchVPAttributes(const FetchScope& scope) {
+  const DeviceCall& call = scope.call;
   VXObList first(kVXListBlockSize);
   VXObList second(kVXListBlockSize);
-  if (call->entries->GetVPAttributes(call->context, call->device, connection.VPSelector(), &first,
-                                     &second) < 0)
+  if (call.entries->GetVPAttributes(call.context, call.device, scope.vp_selector, &first, &second) < 0)
     return 0;
   FreeOnExit release(
-      [&] { (void)call->entries->FreeVPAttributes(call->context, call->device, &first, &second); });
+      [&] { (void)call.entries->FreeVPAttributes(call.context, call.device, &first, &second); });
   KVCache first_cache;
   KVCache second_cache;
-  (void)ApplyDeviceList(connection, &first_cache, &first);
-  (void)ApplyDeviceList(connection, &second_cache, &second);
-  connection.Data().MarkFetched(&first_cache, kDataSetVPAttributes1);
-  connection.Data().MarkFetched(&second_cache, kDataSetVPAttributes2);
+  (void)ApplyDeviceList(scope.configuration, &first_cache, &first);
+  (void)ApplyDeviceList(scope.configuration, &second_cache, &second);
+  scope.data.MarkFetched(&first_cache, kDataSetVPAttributes1);
+  scope.data.MarkFetched(&second_cache, kDataSetVPAttributes2);
   return 1;
 }

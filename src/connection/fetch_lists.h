@@ -2,23 +2,21 @@
 // (bit 2), defaults (bit 8) and the two VP attribute lists (bits 16 and 32).
 // Each applies what the device reports to the option model (device_list.h)
 // and marks its bits with the settings that resulted; a failing Get entry
-// point fails the routine and marks nothing beyond the connection bit.
+// point fails the routine and marks nothing.
 #ifndef BIDI_CONNECTION_FETCH_LISTS_H
 #define BIDI_CONNECTION_FETCH_LISTS_H
 
-#include "connection/device_host.h"
-
-class CBiDiConnection;
+#include "connection/data_sets.h"
 
 /// The features list, then the installables list, into one cache marked
 /// with bit 2. When the installables Get fails the features' settings are
 /// discarded too.
-int FetchFeatures(DeviceHost& host, CBiDiConnection& connection);
+int FetchFeatures(const FetchScope& scope);
 /// The defaults list plus the three directory-service settings, marked with
 /// bit 8.
-int FetchDefaults(DeviceHost& host, CBiDiConnection& connection);
-/// Both VP attribute lists of the connection's VP selector: the first marked
+int FetchDefaults(const FetchScope& scope);
+/// Both VP attribute lists of the scope's VP selector: the first marked
 /// with bit 16, the second with bit 32.
-int FetchVPAttributes(DeviceHost& host, CBiDiConnection& connection);
+int FetchVPAttributes(const FetchScope& scope);
 
 #endif  // BIDI_CONNECTION_FETCH_LISTS_H

@@ -1,5 +1,5 @@
 // CBiDiServer: construction under the instance mutex, lazy library
-// initialisation, the connect rules, and the connection list.
+// initialisation, and the connection list.
 #include "server/bidi_server.h"
 
 #include <chrono>
@@ -34,29 +34,6 @@ int CBiDiServer::EnsureLibraryInitialised() { return library() && library()->Ens
 
 const VXEntryPoints* CBiDiServer::InitialisedEntries() {
   return library() && library()->initialised() ? &library()->entries() : nullptr;
-}
-
-int CBiDiServer::ConnectPrinter(CBiDiConnection* connection) {
-  if (connection == nullptr) return 0;
-  EnsureLibraryInitialised();
-  int state = connection->State();
-  // A failed connect is not retried for the life of the connection.
-  if (state == kStateConnected || state == kStateConnectFailed) return 0;
-  const VXEntryPoints* entries = InitialisedEntries();
-  bool connected = entries != nullptr &&
-                   entries->Connect(LibraryContext(), connection->DeviceAddress(),
-                                    connection->DeviceBlock()) >= 0;
-  connection->SetConnectResult(connected ? connection->DeviceBlock() : nullptr);
-  return connected;
-}
-
-int CBiDiServer::DisconnectPrinter(CBiDiConnection* connection) {
-  if (connection == nullptr) return 0;
-  const VXEntryPoints* entries = InitialisedEntries();
-  if (entries != nullptr && connection->State() == kStateConnected)
-    (void)entries->Disconnect(LibraryContext(), connection->DeviceBlock());
-  connection->DrainOperations();
-  return 1;
 }
 
 void CBiDiServer::AddConnection(std::unique_ptr<CBiDiConnection> connection) {

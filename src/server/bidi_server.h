@@ -36,13 +36,10 @@ class CBiDiServer : public DeviceHost {
   /// The endpoint (the share block's name); empty without one.
   std::string Endpoint() { return instance_.share().Endpoint(); }
 
+  // DeviceHost
   /// Calls VXServerInitialize unless it already succeeded; a failure is
   /// tried again at the next call. 1 when initialised.
-  int EnsureLibraryInitialised();
-
-  // DeviceHost
-  int ConnectPrinter(CBiDiConnection* connection) override;
-  int DisconnectPrinter(CBiDiConnection* connection) override;
+  int EnsureLibraryInitialised() override;
   const VXEntryPoints* InitialisedEntries() override;
   /// Null without a library.
   std::intptr_t* LibraryContext() override { return library() ? library()->context() : nullptr; }

@@ -1,5 +1,6 @@
-// CBiDiConnection's connect-state rules and device-data reset, with a real
-// CBiDiServer as host; it has no library, so every connect fails.
+// CBiDiConnection's connect rules and device-data reset, with a real
+// CBiDiServer as host: without a library every connect fails; with the
+// simulated one the call log shows what reached the library.
 #include "connection/bidi_connection.h"
 
 #include <gtest/gtest.h>
@@ -11,37 +12,57 @@ namespace {
 
 using ConnectionTest = connectiontest::ConnectionFixture;
 
-TEST_F(ConnectionTest, ConnectResultRules) {
-  CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
-  VXDeviceBlock foreign{};
-  struct Step {
-    const char* name;
-    const VXDeviceBlock* argument;
-    int state;
-  } steps[] = {
-      {"ForeignBlockIgnored", &foreign, kStateNotConnected},
-      {"NullFails", nullptr, kStateConnectFailed},
-      {"OwnBlockConnects", connection.DeviceBlock(), kStateConnected},
-      {"ConnectedIsKept", nullptr, kStateConnected},
-  };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.name);
-    connection.SetConnectResult(step.argument);
-    EXPECT_EQ(connection.State(), step.state);
+struct ConnectCase {
+  const char* name;
+  const char* config;
+  int first;   // IsConnected of a first connection, asked twice
+  int second;  // IsConnected of a second connection, made afterwards
+  int initialise_calls;
+  int connect_calls;
+};
+
+class ConnectRulesTest : public ConnectionTest, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectRulesTest, ConnectsOnceAndDisconnectsOnDestruction) {
+  const ConnectCase& c = GetParam();
+  CBiDiServer& server = SimHost(c.config);
+  {
+    CBiDiConnection first(server, u"/x.ppd", u"P", u"");
+    EXPECT_EQ(first.IsConnected(), c.first);
+    EXPECT_EQ(first.State(), c.first ? kStateConnected : kStateConnectFailed);
+    // A failed connect is never retried by the same connection.
+    EXPECT_EQ(first.IsConnected(), c.first);
+    CBiDiConnection second(server, u"/x.ppd", u"p", u"");
+    EXPECT_EQ(second.IsConnected(), c.second);
   }
-  // Disconnecting (as destruction does) returns the state to not connected.
-  connection.DrainOperations();
-  EXPECT_EQ(connection.State(), kStateNotConnected);
+  EXPECT_EQ(CallsOf("VXServerInitialize"), c.initialise_calls);
+  EXPECT_EQ(CallsOf("VXServerConnect"), c.connect_calls);
+  // Destruction disconnects exactly the connected ones.
+  EXPECT_EQ(CallsOf("VXServerDisconnect"), c.first + c.second);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectRulesTest,
+    ::testing::Values(
+        ConnectCase{"KnownPrinter", "[printer P]\n", 1, 1, 1, 2},
+        ConnectCase{"UnknownPrinter", "[printer Q]\n", 0, 0, 1, 2},
+        ConnectCase{"RefusedConnect", "[printer P]\nfail VXServerConnect 1\n", 0, 1, 1, 2},
+        // The failed connection's second request initialises the library
+        // (initialisation is retried) but still does not connect.
+        ConnectCase{"FailedInitialise", "fail VXServerInitialize 1\n[printer P]\n", 0, 1, 2, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
-  CBiDiConnection connection(host(), u"/x.ppd", u"printer", u"");
+  CBiDiServer& server = SimHost("[printer P]\n");
+  CBiDiConnection connection(server, u"/x.ppd", u"P", u"");
   connection.Data().MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures | kDataSetEMailNotify), 1);
-  connection.SetConnectResult(nullptr);
-  EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 1);
-  connection.SetConnectResult(connection.DeviceBlock());
-  EXPECT_EQ(connection.WaitForData(kDataSetFeatures), 0);
+  ASSERT_EQ(connection.IsConnected(), 1);
+  EXPECT_EQ(connection.Data().Fetched(), kDataSetConnection);
+  // Draining (as destruction does after disconnecting) returns the state to
+  // not connected.
+  connection.DrainOperations();
+  EXPECT_EQ(connection.State(), kStateNotConnected);
 }
 
 TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
@@ -53,9 +74,6 @@ TEST_F(ConnectionTest, WithoutLibraryEveryDeviceRequestFails) {
   EXPECT_EQ(connection.StartGetPPD(u"/tmp/never.ppd"), 0);
   EXPECT_EQ(connection.GetPPD(u"/tmp/never.ppd"), 0);
   EXPECT_EQ(connection.StartGetPPD(nullptr), 0);
-  EXPECT_EQ(host().ConnectPrinter(&connection), 0);
-  EXPECT_EQ(host().ConnectPrinter(nullptr), 0);
-  EXPECT_EQ(host().DisconnectPrinter(nullptr), 0);
 }
 
 TEST_F(ConnectionTest, RepeatedRequestsDoNotPileUp) {

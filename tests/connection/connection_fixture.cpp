@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +41,25 @@ std::string ConnectionFixture::WriteFile(const std::string& name, const std::str
   std::string path = dir_ + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+CBiDiServer& ConnectionFixture::SimHost(const std::string& config) {
+  const std::string library = dir_ + "libvxsim.so";
+  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, library);
+  setenv("VXSIM_CONFIG", WriteFile("vxsim.conf", "log " + dir_ + "calls.log\n" + config).c_str(), 1);
+  return host(std::u16string(library.begin(), library.end()).c_str());
+}
+
+std::vector<std::string> ConnectionFixture::CallLog() const {
+  std::ifstream log(dir_ + "calls.log");
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
+  return entries;
+}
+
+int ConnectionFixture::CallsOf(const std::string& entry) const {
+  auto log = CallLog();
+  return static_cast<int>(std::count(log.begin(), log.end(), entry));
 }
 
 }  // namespace connectiontest

@@ -1,7 +1,7 @@
 // A scratch directory with a private runtime directory, a server object as
-// the connections' host (without a device library unless a test loads one)
-// and copies of printer descriptions, whose cache files are written beside
-// them.
+// the connections' host (without a device library unless a test loads the
+// simulated one) and copies of printer descriptions, whose cache files are
+// written beside them.
 #ifndef TESTS_CONNECTION_CONNECTION_FIXTURE_H
 #define TESTS_CONNECTION_CONNECTION_FIXTURE_H
 
@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/bidi_server.h"
 
@@ -26,6 +27,12 @@ class ConnectionFixture : public ::testing::Test {
   std::u16string CopyFixturePPD(const std::string& relative);
   /// Writes \p text to dir()/\p name; its path.
   std::string WriteFile(const std::string& name, const std::string& text);
+  /// The host on a private copy of the simulated library reading \p config,
+  /// its calls logged.
+  CBiDiServer& SimHost(const std::string& config);
+  /// The entry-point names of the call log, in call order.
+  std::vector<std::string> CallLog() const;
+  int CallsOf(const std::string& entry) const;
 
  private:
   std::string dir_;

@@ -78,7 +78,7 @@ TEST_F(DeviceListTest, AcceptedRecordsBecomeSettings) {
   for (VXKeyVal& record : records) list.AddTail(&record);
   list.AddTail(nullptr);  // skipped
   KVCache output;
-  EXPECT_EQ(ApplyDeviceList(connection, &output, &list), 1);
+  EXPECT_EQ(ApplyDeviceList(connection.Configuration(), &output, &list), 1);
 
   CfgSettings* configuration = AcquireConfiguration(connection.DescriptionPath());
   ASSERT_NE(configuration, nullptr);
@@ -97,7 +97,7 @@ TEST_F(DeviceListTest, PropertiesAreAddedWhateverTheListHolds) {
   VXObList list;
   list.AddTail(&port);
   KVCache output;
-  EXPECT_EQ(ApplyDeviceList(connection, &output, &list, kDirectoryServiceProperties), 1);
+  EXPECT_EQ(ApplyDeviceList(connection.Configuration(), &output, &list, kDirectoryServiceProperties), 1);
   CfgSettings* configuration = AcquireConfiguration(connection.DescriptionPath());
   ASSERT_NE(configuration, nullptr);
   EXPECT_EQ(Texts(output, configuration->GetSoup()),
@@ -116,7 +116,7 @@ TEST_F(DeviceListTest, UnterminatedFieldsAreSkipped) {
   list.AddTail(&long_key);
   list.AddTail(&long_value);
   KVCache output;
-  EXPECT_EQ(ApplyDeviceList(connection, &output, &list), 1);
+  EXPECT_EQ(ApplyDeviceList(connection.Configuration(), &output, &list), 1);
   EXPECT_EQ(output.size(), 0u);
 }
 
@@ -124,10 +124,10 @@ TEST_F(DeviceListTest, NothingWithoutAConfigurationOrList) {
   VXObList list;
   KVCache output;
   CBiDiConnection missing(host(), CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
-  EXPECT_EQ(ApplyDeviceList(missing, &output, nullptr), 0);
-  EXPECT_EQ(ApplyDeviceList(missing, nullptr, &list), 0);
+  EXPECT_EQ(ApplyDeviceList(missing.Configuration(), &output, nullptr), 0);
+  EXPECT_EQ(ApplyDeviceList(missing.Configuration(), nullptr, &list), 0);
   CBiDiConnection no_path(host(), nullptr, u"P", u"");
-  EXPECT_EQ(ApplyDeviceList(no_path, &output, &list, kDirectoryServiceProperties), 0);
+  EXPECT_EQ(ApplyDeviceList(no_path.Configuration(), &output, &list, kDirectoryServiceProperties), 0);
   EXPECT_EQ(output.size(), 0u);
 }
 

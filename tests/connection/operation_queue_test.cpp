@@ -20,24 +20,6 @@ using connectiontest::ConnectionFixture;
 
 class OperationQueueTest : public ConnectionFixture {
  protected:
-  // A host on a private copy of the simulator reading \p config.
-  CBiDiServer& SimHost(const std::string& config) {
-    const std::string library = dir() + "libvxsim.so";
-    std::filesystem::copy_file(VXSIM_LIBRARY_PATH, library);
-    setenv("VXSIM_CONFIG", WriteFile("vxsim.conf", "log " + dir() + "calls.log\n" + config).c_str(), 1);
-    return host(std::u16string(library.begin(), library.end()).c_str());
-  }
-  // The entry-point names of the call log, in call order.
-  std::vector<std::string> CallLog() {
-    std::ifstream log(dir() + "calls.log");
-    std::vector<std::string> entries;
-    for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
-    return entries;
-  }
-  int CallsOf(const std::string& entry) {
-    auto log = CallLog();
-    return static_cast<int>(std::count(log.begin(), log.end(), entry));
-  }
   static std::u16string Export(CBiDiConnection& connection, std::uint32_t mask) {
     std::int32_t count = -1;
     auto text = connection.ExportSettings(mask, count);
