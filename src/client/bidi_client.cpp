@@ -38,7 +38,7 @@ BiDiClient::BiDiClient(ClientOptions options)
 BiDiClient::~BiDiClient() { SetKeepAlive(false); }
 
 void BiDiClient::SetKeepAlive(bool keep) {
-  std::lock_guard lock(keep_mutex_);
+  platform::CheckedLock lock(keep_mutex_);
   if (keep == keeping_ || share_ == nullptr) return;
   AutoLock instance(instance_mutex_);
   if (keep) {
@@ -60,7 +60,7 @@ rpc::Status BiDiClient::StartServerAndCall(Op op, const std::vector<std::byte>& 
                                            std::vector<std::byte>& response) {
   // Threads that found no server together start one: the first starts it,
   // the others find it answering.
-  std::lock_guard lock(start_mutex_);
+  platform::CheckedLock lock(start_mutex_);
   rpc::Status status = CallOnce(op, request, response);
   if (status != rpc::Status::kServerUnavailable) return status;
   platform::DetachedOptions detached;

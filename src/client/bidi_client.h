@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +39,7 @@
 #include "client/settings_text.h"
 #include "foundation/auto_mutex.h"
 #include "interface/message.h"
+#include "platform/checked_mutex.h"
 #include "rpc/client.h"
 #include "interface/bidi_share.h"
 
@@ -112,9 +112,9 @@ class BiDiClient {
   std::string endpoint_;
   std::unique_ptr<rpc::Client> rpc_;   // null without an endpoint
   AutoMutex instance_mutex_;           // the servers' instance mutex
-  std::mutex start_mutex_;             // one start at a time in this process
-  std::mutex keep_mutex_;              // guards keeping_
-  bool keeping_ = false;
+  platform::CheckedMutex start_mutex_;  // one start at a time in this process
+  platform::CheckedMutex keep_mutex_;
+  bool keeping_ GUARDED_BY(keep_mutex_) = false;
 };
 
 }  // namespace bidi_client

@@ -6,14 +6,14 @@
 namespace rpc {
 
 void CallLimiter::Start(size_t max_calls) {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   max_ = std::max<size_t>(max_calls, 1);
   stopped_ = false;
 }
 
 bool CallLimiter::Acquire() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopped_ || running_ < max_; });
+  platform::CheckedLock lock(mutex_);
+  while (!stopped_ && running_ >= max_) changed_.wait(lock.native());
   if (stopped_) return false;
   ++running_;
   return true;
@@ -21,7 +21,7 @@ bool CallLimiter::Acquire() {
 
 void CallLimiter::Release() {
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     --running_;
   }
   changed_.notify_one();
@@ -29,7 +29,7 @@ void CallLimiter::Release() {
 
 void CallLimiter::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     stopped_ = true;
   }
   changed_.notify_all();

@@ -5,7 +5,8 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <mutex>
+
+#include "platform/checked_mutex.h"
 
 namespace rpc {
 
@@ -21,11 +22,11 @@ class CallLimiter {
   void Stop();
 
  private:
-  std::mutex mutex_;
+  platform::CheckedMutex mutex_;
   std::condition_variable changed_;
-  size_t max_ = 0;
-  size_t running_ = 0;
-  bool stopped_ = true;
+  size_t max_ GUARDED_BY(mutex_) = 0;
+  size_t running_ GUARDED_BY(mutex_) = 0;
+  bool stopped_ GUARDED_BY(mutex_) = true;
 };
 
 }  // namespace rpc

@@ -23,7 +23,7 @@ Status Client::Call(uint16_t opnum, std::span<const std::byte> in, std::vector<s
 Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
   uint32_t group;
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     while (!idle_.empty()) {
       connection = std::move(idle_.back());
       idle_.pop_back();
@@ -43,10 +43,10 @@ Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
   // Groups are started one at a time, each thread looking again first, so
   // that calls made at once all join the group the first of them started: a
   // handle is known only in its own group.
-  std::lock_guard starting(start_mutex_);
+  platform::CheckedLock starting(start_mutex_);
   uint32_t assigned;
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     assigned = group_ == group ? 0 : group_;
   }
   Status status = ClientConnection::Open(endpoint, interface_, assigned, connection);
@@ -55,18 +55,18 @@ Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
     status = ClientConnection::Open(endpoint, interface_, assigned, connection);
   }
   if (status != Status::kOk) return status;
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   group_ = assigned;
   return Status::kOk;
 }
 
 void Client::Give(std::unique_ptr<ClientConnection> connection) {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   if (idle_.size() < kMaxIdle) idle_.push_back(std::move(connection));
 }
 
 void Client::Disconnect() {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   idle_.clear();
 }
 

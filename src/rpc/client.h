@@ -13,11 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/checked_mutex.h"
 #include "rpc/client_connection.h"
 #include "rpc/endpoint.h"
 #include "rpc/status.h"
@@ -53,10 +53,10 @@ class Client {
 
   std::string endpoint_text_;
   SyntaxId interface_;
-  std::mutex start_mutex_;  // held while a connection starts a group
-  std::mutex mutex_;        // guards the members below
-  uint32_t group_ = 0;
-  std::vector<std::unique_ptr<ClientConnection>> idle_;
+  platform::CheckedMutex start_mutex_;  // held while a connection starts a group
+  platform::CheckedMutex mutex_;
+  uint32_t group_ GUARDED_BY(mutex_) = 0;
+  std::vector<std::unique_ptr<ClientConnection>> idle_ GUARDED_BY(mutex_);
 };
 
 }  // namespace rpc

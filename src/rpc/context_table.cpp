@@ -16,7 +16,7 @@ ContextTable::Key ContextTable::KeyOf(const ContextHandle& handle) {
 
 uint32_t ContextTable::CreateGroup() {
   thread_local std::random_device device;
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   if (groups_.size() >= kMaxGroups) return 0;
   // Random ids keep a restarted server from accepting a stale group id.
   uint32_t id;
@@ -28,7 +28,7 @@ uint32_t ContextTable::CreateGroup() {
 }
 
 bool ContextTable::JoinGroup(uint32_t id) {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   auto it = groups_.find(id);
   if (it == groups_.end()) return false;
   ++it->second.connections;
@@ -38,15 +38,14 @@ bool ContextTable::JoinGroup(uint32_t id) {
 void ContextTable::LeaveGroup(uint32_t id) {
   std::vector<Entry> orphans;
   {
-    std::unique_lock lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     auto it = groups_.find(id);
     if (it == groups_.end() || --it->second.connections > 0) return;
     // No connection is left, so no call of this group can still hold a
     // handle; wait anyway rather than run a rundown beside a call.
-    released_.wait(lock, [&] {
-      return std::none_of(it->second.handles.begin(), it->second.handles.end(),
-                          [](const auto& item) { return item.second.busy; });
-    });
+    while (std::any_of(it->second.handles.begin(), it->second.handles.end(),
+                       [](const auto& item) { return item.second.busy; }))
+      released_.wait(lock.native());
     for (auto& [key, entry] : it->second.handles) orphans.push_back(entry);
     groups_.erase(it);
   }
@@ -56,7 +55,7 @@ void ContextTable::LeaveGroup(uint32_t id) {
 
 bool ContextTable::Create(uint32_t group, const Uuid& interface, void* user, Rundown rundown,
                           ContextHandle& handle) {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   auto it = groups_.find(group);
   if (it == groups_.end() || it->second.handles.size() >= kMaxHandlesPerGroup) return false;
   // Random UUIDs are never reused in practice and cannot be guessed by
@@ -72,7 +71,7 @@ bool ContextTable::Acquire(uint32_t group, const Uuid& interface, const ContextH
                            void*& user) {
   if (handle.IsNull()) return false;
   Key key = KeyOf(handle);
-  std::unique_lock lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   for (;;) {
     // Looked up again after every wait: the holder may have closed it.
     auto group_it = groups_.find(group);
@@ -84,13 +83,13 @@ bool ContextTable::Acquire(uint32_t group, const Uuid& interface, const ContextH
       user = it->second.user;
       return true;
     }
-    released_.wait(lock);
+    released_.wait(lock.native());
   }
 }
 
 void ContextTable::Release(uint32_t group, const ContextHandle& handle, bool close) {
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     auto group_it = groups_.find(group);
     if (group_it == groups_.end()) return;
     auto it = group_it->second.handles.find(KeyOf(handle));
@@ -105,7 +104,7 @@ void ContextTable::Release(uint32_t group, const ContextHandle& handle, bool clo
 }
 
 size_t ContextTable::HandleCount(uint32_t group) const {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   auto it = groups_.find(group);
   return it == groups_.end() ? 0 : it->second.handles.size();
 }

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 
+#include "platform/checked_mutex.h"
 #include "rpc/context_handle.h"
 #include "rpc/uuid.h"
 
@@ -70,9 +70,9 @@ class ContextTable {
   };
   static Key KeyOf(const ContextHandle& handle);
 
-  mutable std::mutex mutex_;
+  mutable platform::CheckedMutex mutex_;
   std::condition_variable released_;
-  std::map<uint32_t, Group> groups_;
+  std::map<uint32_t, Group> groups_ GUARDED_BY(mutex_);
 };
 
 }  // namespace rpc

@@ -72,7 +72,7 @@ Status Server::UnregisterInterface(std::optional<SyntaxId> syntax) {
 }
 
 Status Server::StopListening() {
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   if (!listening_ || !waker_) return Status::kNotListening;
   waker_->Wake();
   return Status::kOk;
@@ -82,7 +82,7 @@ Status Server::Listen(size_t max_calls) {
   if (endpoints_.empty()) return Status::kNoEndpoints;
   std::vector<int> fds;
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     if (listening_) return Status::kAlreadyListening;
     auto waker = platform::Waker::Create();
     if (!waker) return Status::kCantCreateEndpoint;
@@ -99,7 +99,7 @@ Status Server::Listen(size_t max_calls) {
   }
   limiter_.Stop();
   CloseAll();
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   listening_ = false;
   waker_.reset();
   return Status::kOk;
@@ -113,7 +113,7 @@ void Server::AcceptOn(const Endpoint& endpoint) {
   auto uid = platform::PeerUid(fd->get());
   if (!uid || (*uid != platform::EffectiveUid() && *uid != 0)) return;
   Reap();
-  std::lock_guard lock(mutex_);
+  platform::CheckedLock lock(mutex_);
   // Over the limit a peer is told so, on a thread of its own, as long as
   // few are being told at once.
   const bool refused = active_.size() >= options_.max_connections;
@@ -142,7 +142,7 @@ void Server::AcceptOn(const Endpoint& endpoint) {
 void Server::Reap() {
   std::list<Active> ended;
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     for (auto it = active_.begin(); it != active_.end();) {
       auto next = std::next(it);
       if (!it->thread->IsRunning()) ended.splice(ended.end(), active_, it);
@@ -155,7 +155,7 @@ void Server::Reap() {
 void Server::CloseAll() {
   std::list<Active> all;
   {
-    std::lock_guard lock(mutex_);
+    platform::CheckedLock lock(mutex_);
     for (auto& active : active_) active.connection->Shutdown();
     all.swap(active_);
   }

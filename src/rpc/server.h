@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,11 +95,12 @@ class Server {
   std::vector<Endpoint> endpoints_;  // changed only while not listening
   uint16_t tcp_port_ = 0;
 
-  std::mutex mutex_;  // guards the members below
-  bool listening_ = false;
-  std::optional<platform::Waker> waker_;
-  std::list<Active> active_;  // served and refused connections
-  bool refusing_ = false;     // the last accepted connection was refused (logged once)
+  platform::CheckedMutex mutex_;
+  bool listening_ GUARDED_BY(mutex_) = false;
+  std::optional<platform::Waker> waker_ GUARDED_BY(mutex_);
+  std::list<Active> active_ GUARDED_BY(mutex_);  // served and refused connections
+  // The last accepted connection was refused (logged once).
+  bool refusing_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace rpc

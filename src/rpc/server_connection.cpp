@@ -50,7 +50,7 @@ void ServerConnection::Run() {
   }
   {
     // The peer sees the close before any rundown runs.
-    std::lock_guard lock(fd_mutex_);
+    platform::CheckedLock lock(fd_mutex_);
     fd_.reset();
   }
   if (group_ != 0) shared_.contexts.LeaveGroup(group_);
@@ -64,12 +64,12 @@ void ServerConnection::Refuse() {
       static_cast<PduType>(header.type) == PduType::kBind) {
     Nak(header.call_id, kNakLocalLimitExceeded);
   }
-  std::lock_guard lock(fd_mutex_);
+  platform::CheckedLock lock(fd_mutex_);
   fd_.reset();
 }
 
 void ServerConnection::Shutdown() {
-  std::lock_guard lock(fd_mutex_);
+  platform::CheckedLock lock(fd_mutex_);
   if (fd_) platform::ShutdownReceive(fd_.get());
 }
 

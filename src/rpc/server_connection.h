@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/checked_mutex.h"
 #include "platform/unique_handle.h"
 #include "rpc/call_limiter.h"
 #include "rpc/context_table.h"
@@ -89,8 +89,8 @@ class ServerConnection {
   void RefuseHeader();
 
   ServerShared shared_;
-  std::mutex fd_mutex_;  // Shutdown() against the close at the end of Run()
-  platform::UniqueFd fd_;
+  platform::CheckedMutex fd_mutex_;  // Shutdown() against the close at the end of Run()
+  platform::UniqueFd fd_ GUARDED_BY(fd_mutex_);
   int fd_number_;  // fd_ for reads and writes, which only Run()'s thread does
   std::string secondary_address_;
   PduStream stream_;

@@ -39,7 +39,7 @@ DeviceLibrary::~DeviceLibrary() { Terminate(); }
 
 bool DeviceLibrary::EnsureInitialised() {
   if (initialised()) return true;
-  std::lock_guard<std::mutex> lock(init_lock_);
+  platform::CheckedLock lock(init_lock_);
   if (!initialised_.load(std::memory_order_relaxed) && entries_.Initialize(&context_) >= 0) {
     initialised_.store(true, std::memory_order_release);
   }
@@ -47,7 +47,7 @@ bool DeviceLibrary::EnsureInitialised() {
 }
 
 bool DeviceLibrary::Terminate() {
-  std::lock_guard<std::mutex> lock(init_lock_);
+  platform::CheckedLock lock(init_lock_);
   if (!initialised_.load(std::memory_order_relaxed)) return false;
   // The library's answer changes nothing: the context is finished either way.
   (void)entries_.Terminate(&context_);

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/checked_mutex.h"
 #include "platform/module.h"
 #include "vxdevice/vxdevice.h"
 
@@ -55,8 +55,9 @@ class DeviceLibrary {
 
   platform::Module module_;
   VXEntryPoints entries_;
-  std::mutex init_lock_;
-  std::intptr_t context_ = 0;  // written under init_lock_
+  platform::CheckedMutex init_lock_;
+  // Written under init_lock_; the entry points read it through context().
+  std::intptr_t context_ GUARDED_BY(init_lock_) = 0;
   // Read without the lock and tested again under it.
   std::atomic<bool> initialised_{false};
 };

@@ -4,7 +4,7 @@
 Discovery::~Discovery() {
   std::unique_ptr<platform::Thread> thread;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    platform::CheckedLock lock(lock_);
     thread = std::move(thread_);
     pending_.reset();
   }
@@ -15,7 +15,7 @@ std::shared_ptr<Discovery::Pending> Discovery::Start(const char16_t* first_text,
                                                      const char16_t* second_text,
                                                      std::int32_t value) {
   if (first_text == nullptr || second_text == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(lock_);
+  platform::CheckedLock lock(lock_);
   if (pending_ != nullptr) {
     const bool same = pending_->first_text == first_text && pending_->second_text == second_text;
     return same ? pending_ : nullptr;
@@ -53,7 +53,7 @@ bool Discovery::Discover(const char16_t* first_text, const char16_t* second_text
   (void)pending->done.Wait();
   std::unique_ptr<platform::Thread> finished;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    platform::CheckedLock lock(lock_);
     // Several callers may wait for one discovery; the first to get here takes it.
     if (pending_ != pending) return false;
     pending_.reset();

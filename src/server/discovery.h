@@ -12,11 +12,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/checked_mutex.h"
 #include "platform/event.h"
 #include "platform/thread.h"
 #include "server/device_library.h"
@@ -68,9 +68,9 @@ class Discovery {
   std::optional<std::vector<char>> Ask(const Pending& pending);
 
   DeviceLibrary* const library_;
-  std::mutex lock_;
-  std::shared_ptr<Pending> pending_;          // guarded by lock_; null when idle
-  std::unique_ptr<platform::Thread> thread_;  // guarded by lock_
+  platform::CheckedMutex lock_;
+  std::shared_ptr<Pending> pending_ GUARDED_BY(lock_);  // null when idle
+  std::unique_ptr<platform::Thread> thread_ GUARDED_BY(lock_);
 };
 
 #endif  // BIDI_SERVER_DISCOVERY_H
