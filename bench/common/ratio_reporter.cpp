@@ -1,3 +1,5 @@
+// Keeps the fastest time, best rate and counters of each benchmark for ratios printed after the
+// run.
 #include "ratio_reporter.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     time->second = std::min(time->second, run.GetAdjustedRealTime());
     auto rate = run.counters.find("items_per_second");
     if (rate != run.counters.end()) rates_[name] = std::max(rates_[name], double(rate->second));
+    for (const auto& [counter, value] : run.counters) counters_[name][counter] = value;
   }
   ConsoleReporter::ReportRuns(runs);
 }
@@ -33,6 +36,13 @@ double RatioReporter::Time(const std::string& name) const {
 double RatioReporter::Rate(const std::string& name) const {
   auto found = rates_.find(name);
   return found != rates_.end() ? found->second : 0;
+}
+
+double RatioReporter::Counter(const std::string& name, const std::string& counter) const {
+  auto found = counters_.find(name);
+  if (found == counters_.end()) return 0;
+  auto value = found->second.find(counter);
+  return value != found->second.end() ? value->second : 0;
 }
 
 int RunWithRatios(int argc, char** argv, void (*print_ratios)(const RatioReporter&)) {

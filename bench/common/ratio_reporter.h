@@ -1,6 +1,7 @@
 // RatioReporter: Google Benchmark's console table, plus per benchmark the
-// fastest real time and the best items-per-second over its repetitions, so
-// that a benchmark can print its figures beside a baseline of the same run.
+// fastest real time, the best items-per-second and the last value of each
+// user counter over its repetitions, so that a benchmark can print its
+// figures beside a baseline of the same run.
 #ifndef BIDI_BENCH_RATIO_REPORTER_H
 #define BIDI_BENCH_RATIO_REPORTER_H
 
@@ -20,10 +21,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   double Time(const std::string& name) const;
   /// The best items per second, 0 when \p name did not report any.
   double Rate(const std::string& name) const;
+  /// The user counter \p counter of \p name's last run, 0 when absent.
+  double Counter(const std::string& name, const std::string& counter) const;
 
  private:
   std::map<std::string, double> times_;
   std::map<std::string, double> rates_;
+  std::map<std::string, std::map<std::string, double>> counters_;
 };
 
 /// Runs the benchmarks the command line selects through a RatioReporter,

@@ -2,17 +2,21 @@
 //  - BiDiGetData of a 200-setting features data set that is already fetched,
 //    as text and parsed into settings, beside a raw Unix-socket round trip
 //    moving the same request and response stub sizes;
-//  - calls per second with 20 client threads, each on its own client and
-//    connection (beside 20 raw threads);
+//  - calls per second with 1 to 100 client threads, each on its own client
+//    and connection, all on one PPD (beside raw threads);
+//  - GetData time against the data set's size (10, 200, 2,000 settings);
 //  - the server's resident memory (VmRSS) with 1,000 connections opened,
-//    then connected, then holding the fetched data set.
+//    then connected, then holding the fetched data set;
+//  - the first answer of a server a client starts on demand beside the
+//    first answer of a new client of the running server.
 // Prints the ratios against the raw round trips at the end.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +25,6 @@
 
 #include "client/bidi_client.h"
 #include "large_printer.h"
-#include "platform/runtime_dir.h"
 #include "platform/socket.h"
 #include "ratio_reporter.h"
 #include "raw_server.h"
@@ -33,8 +36,10 @@ using bidi_client::BiDiClient;
 using bidi_client::Printer;
 
 constexpr int kSettings = 200;
+constexpr int kSizes[] = {10, kSettings, 2000};
+constexpr int kClientCounts[] = {1, 2, 4, 8, 20, 100};
 constexpr int kConnections = 1000;
-constexpr const char* kAddress = "Large";
+constexpr int kFirstAnswers = 8;
 constexpr const char* kRawEndpoint = "bench-raw";
 // A BiDiGetData request stub: the 20-byte context handle and the mask.
 constexpr size_t kRequestStub = 24;
@@ -66,13 +71,19 @@ long ResidentKiB(int pid) {
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-// One server for the whole run, a client keeping it alive, and the raw
-// baseline server.
+std::string AddressOf(int settings) { return "Large" + std::to_string(settings); }
+
+// One server for the whole run serving a printer per data-set size, a client
+// keeping it alive, and the raw baseline server.
 struct Fixture {
   Fixture() {
-    servertest::LargePrinter large = servertest::MakeLargePrinter(kSettings, kAddress);
-    ppd = Wide(scratch.WriteFile("large.ppd", large.ppd));
-    scratch.UseConfig(large.sim_section);
+    std::string config;
+    for (int settings : kSizes) {
+      servertest::LargePrinter large = servertest::MakeLargePrinter(settings, AddressOf(settings));
+      ppds[settings] = Wide(scratch.WriteFile(AddressOf(settings) + ".ppd", large.ppd));
+      config += large.sim_section;
+    }
+    scratch.UseConfig(config);
     library = scratch.CopySim("libvxsim.so");
     // The production watchdog intervals (longer values are capped to them).
     server.emplace(scratch.Start({library}, UINT32_MAX, UINT32_MAX));
@@ -81,24 +92,25 @@ struct Fixture {
       }
     });
     if (!servertest::BiDiCaller().WaitUntilServing()) Fail("the server does not answer");
-    keeper = NewClient();
+    keeper = NewClient(library);
     keeper->SetKeepAlive(true);
-    auto opened = keeper->Open(ppd, Wide(kAddress));
-    if (!opened) Fail("cannot open a connection: " + opened.error().Message());
-    printer.emplace(std::move(opened).value());
-    auto text = printer->GetDataText(bidi_client::kDataSetFeatures);
-    if (!text) Fail("no features: " + text.error().Message());
-    // count, referent, max count, the units padded to 4, the result.
-    response_stub = 12 + (text->size() * 2 + 3) / 4 * 4 + 4;
-
+    for (int settings : kSizes) {
+      auto opened = keeper->Open(ppds[settings], Wide(AddressOf(settings)));
+      if (!opened) Fail("cannot open a connection: " + opened.error().Message());
+      auto text = opened->GetDataText(bidi_client::kDataSetFeatures);
+      if (!text) Fail("no features: " + text.error().Message());
+      // count, referent, max count, the units padded to 4, the result.
+      if (settings == kSettings) response_stub = 12 + (text->size() * 2 + 3) / 4 * 4 + 4;
+      printers.push_back(std::move(opened).value());
+    }
     raw.emplace(kRawEndpoint, [size = response_stub](int fd) { ServeRaw(fd, size); });
     if (raw->path().empty()) Fail("cannot listen for the raw round trips");
-    std::printf("GetData answer: %zu settings, request stub %zu bytes, response stub %zu bytes\n",
-                static_cast<size_t>(kSettings), kRequestStub, response_stub);
+    std::printf("GetData answer: %d settings, request stub %zu bytes, response stub %zu bytes\n",
+                kSettings, kRequestStub, response_stub);
   }
   ~Fixture() {
     raw.reset();
-    printer.reset();
+    printers.clear();
     keeper.reset();
     server->Kill();
     drain.join();
@@ -107,19 +119,24 @@ struct Fixture {
     std::fprintf(stderr, "bidi_bench: %s\n", why.c_str());
     std::exit(1);
   }
-  std::unique_ptr<BiDiClient> NewClient() const {
+  // A client of \p library's server that starts one when none answers.
+  std::unique_ptr<BiDiClient> NewClient(const std::string& library_path) const {
     bidi_client::ClientOptions options;
-    options.library_path = library;
+    options.library_path = library_path;
+    options.server_path = BIDI_SERVER_PATH;
+    // Servers started on demand end soon after their last call.
+    options.server_environment = scratch.ServerEnvironment(20, 200);
     return std::make_unique<BiDiClient>(options);
   }
+  const std::u16string& Ppd() const { return ppds.at(kSettings); }
 
   servertest::ServerScratch scratch;
-  std::u16string ppd;
+  std::map<int, std::u16string> ppds;  // by number of settings
   std::string library;
   std::optional<platform::Process> server;
   std::thread drain;
   std::unique_ptr<BiDiClient> keeper;
-  std::optional<Printer> printer;
+  std::vector<Printer> printers;
   size_t response_stub = 0;
   std::optional<RawServer> raw;
 };
@@ -148,13 +165,13 @@ void BM_RawRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Each thread on a client and connection of its own, the data set fetched
-// before the timing starts.
+// Each thread on a client and connection of its own, the data set of
+// \p settings settings fetched before the timing starts.
 template <bool kParsed>
-void GetDataLoop(benchmark::State& state) {
+void GetDataLoop(benchmark::State& state, int settings) {
   Fixture& fixture = TheFixture();
-  std::unique_ptr<BiDiClient> client = fixture.NewClient();
-  auto printer = client->Open(fixture.ppd, Wide(kAddress));
+  std::unique_ptr<BiDiClient> client = fixture.NewClient(fixture.library);
+  auto printer = client->Open(fixture.ppds.at(settings), Wide(AddressOf(settings)));
   if (!printer || !printer->GetDataText(bidi_client::kDataSetFeatures))
     return state.SkipWithError("open");
   for (auto _ : state) {
@@ -165,8 +182,11 @@ void GetDataLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_GetDataText(benchmark::State& state) { GetDataLoop<false>(state); }
-void BM_GetDataParsed(benchmark::State& state) { GetDataLoop<true>(state); }
+void BM_GetDataText(benchmark::State& state) { GetDataLoop<false>(state, kSettings); }
+void BM_GetDataParsed(benchmark::State& state) { GetDataLoop<true>(state, kSettings); }
+void BM_GetDataSize(benchmark::State& state) {
+  GetDataLoop<false>(state, static_cast<int>(state.range(0)));
+}
 
 // Resident memory of the server with kConnections connections: opened,
 // then connected to the device, then with the features data set fetched.
@@ -174,12 +194,12 @@ void BM_ServerMemory(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   int pid = fixture.server->id();
   for (auto _ : state) {
-    std::unique_ptr<BiDiClient> client = fixture.NewClient();
+    std::unique_ptr<BiDiClient> client = fixture.NewClient(fixture.library);
     std::vector<Printer> printers;
     printers.reserve(kConnections);
     long base = ResidentKiB(pid);
     for (int i = 0; i < kConnections; ++i) {
-      auto printer = client->Open(fixture.ppd, Wide(kAddress));
+      auto printer = client->Open(fixture.Ppd(), Wide(AddressOf(kSettings)));
       if (!printer) return state.SkipWithError("open");
       printers.push_back(std::move(printer).value());
     }
@@ -201,26 +221,128 @@ void BM_ServerMemory(benchmark::State& state) {
   }
 }
 
+// The first answer a new client gets: BiDiOpen on a fresh client, timed from
+// the client's making. \p library names a server already running (warm) or
+// one nobody serves yet, which the client then starts (cold).
+bool TimeFirstAnswer(benchmark::State& state, const std::string& library) {
+  Fixture& fixture = TheFixture();
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<BiDiClient> client = fixture.NewClient(library);
+  auto printer = client->Open(fixture.Ppd(), Wide(AddressOf(kSettings)));
+  auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  return printer.ok();
+}
+
+void BM_FirstAnswerWarm(benchmark::State& state) {
+  for (auto _ : state)
+    if (!TimeFirstAnswer(state, TheFixture().library)) return state.SkipWithError("open");
+}
+
+// Each iteration on a copy of the library of its own, so that no server
+// serves it yet; the servers end by themselves once idle.
+void BM_FirstAnswerCold(benchmark::State& state) {
+  Fixture& fixture = TheFixture();
+  std::vector<std::string> copies;
+  for (int i = 0; i < kFirstAnswers; ++i)
+    copies.push_back(fixture.scratch.CopySim("cold/libvxcold" + std::to_string(i) + ".so"));
+  size_t next = 0;
+  for (auto _ : state)
+    if (!TimeFirstAnswer(state, copies.at(next++))) return state.SkipWithError("open");
+  for (const std::string& copy : copies)
+    if (!servertest::WaitForServersToEnd(copy)) return state.SkipWithError("a server stays");
+}
+
 // Repeated, and the fastest repetition used for the ratios: the machine is
-// shared and noisy.
+// shared and noisy. The scaling series run fewer repetitions.
 constexpr int kRepetitions = 5;
+constexpr int kSeriesRepetitions = 3;
 BENCHMARK(BM_RawRoundTrip)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_GetDataText)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_GetDataParsed)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_RawRoundTrip)->Threads(20)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_GetDataText)->Threads(20)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_GetDataSize)
+    ->ArgName("settings")
+    ->Arg(10)
+    ->Arg(2000)
+    ->UseRealTime()
+    ->Repetitions(kSeriesRepetitions);
+
+void RegisterClientSeries() {
+  for (int clients : kClientCounts) {
+    if (clients == 1) continue;  // the single round trips above
+    int repetitions = clients == 20 ? kRepetitions : kSeriesRepetitions;
+    benchmark::RegisterBenchmark("BM_RawRoundTrip", BM_RawRoundTrip)
+        ->Threads(clients)
+        ->UseRealTime()
+        ->Repetitions(repetitions);
+    benchmark::RegisterBenchmark("BM_GetDataText", BM_GetDataText)
+        ->Threads(clients)
+        ->UseRealTime()
+        ->Repetitions(repetitions);
+  }
+}
+
 BENCHMARK(BM_ServerMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstAnswerWarm)
+    ->Iterations(kFirstAnswers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_FirstAnswerCold)
+    ->Iterations(kFirstAnswers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+std::string Threaded(const std::string& name, int threads) {
+  std::string full = name;
+  full += "/real_time";
+  if (threads > 1) {
+    full += "/threads:";
+    full += std::to_string(threads);
+  }
+  return full;
+}
 
 void PrintRatios(const RatioReporter& reporter) {
+  std::printf("\n");
   reporter.PrintTimeRatio("BM_GetDataText/real_time", "BM_RawRoundTrip/real_time");
   reporter.PrintTimeRatio("BM_GetDataParsed/real_time", "BM_RawRoundTrip/real_time");
-  const double calls = reporter.Rate("BM_GetDataText/real_time/threads:20");
-  const double raw = reporter.Rate("BM_RawRoundTrip/real_time/threads:20");
-  if (calls > 0 && raw > 0)
-    std::printf("20 threads: %.0f GetData calls/s, %.0f raw round trips/s, raw / GetData = %.2f\n",
-                calls, raw, raw / calls);
+
+  std::printf("\nclients  GetData calls/s  raw round trips/s  GetData / raw\n");
+  for (int clients : kClientCounts) {
+    const double calls = reporter.Rate(Threaded("BM_GetDataText", clients));
+    const double raw = reporter.Rate(Threaded("BM_RawRoundTrip", clients));
+    if (calls > 0 && raw > 0)
+      std::printf("%7d  %15.0f  %17.0f  %12.0f %%\n", clients, calls, raw, 100 * calls / raw);
+  }
+
+  std::printf("\nsettings  GetData us  per setting ns\n");
+  for (int settings : kSizes) {
+    std::string name = settings == kSettings ? "BM_GetDataText" : "BM_GetDataSize/settings:";
+    if (settings != kSettings) name += std::to_string(settings);
+    const double time = reporter.Time(name + "/real_time");
+    if (time > 0) std::printf("%8d  %10.1f  %14.1f\n", settings, time / 1000, time / settings);
+  }
+
+  const std::string memory = "BM_ServerMemory/iterations:1/real_time";
+  std::printf(
+      "\nserver memory per connection (%d connections): opened %.0f B, connected %.0f B, "
+      "fetched %.0f B\n",
+      kConnections, reporter.Counter(memory, "opened_B_per_conn"),
+      reporter.Counter(memory, "connected_B_per_conn"),
+      reporter.Counter(memory, "fetched_B_per_conn"));
+
+  const std::string first = "/iterations:" + std::to_string(kFirstAnswers) + "/manual_time";
+  const double cold = reporter.Time("BM_FirstAnswerCold" + first);
+  const double warm = reporter.Time("BM_FirstAnswerWarm" + first);
+  // In the first answers' unit, milliseconds.
+  if (cold > 0 && warm > 0)
+    std::printf("first answer: cold start %.2f ms / running server %.2f ms = %.1f\n", cold, warm,
+                cold / warm);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunWithRatios(argc, argv, PrintRatios); }
+int main(int argc, char** argv) {
+  RegisterClientSeries();
+  return RunWithRatios(argc, argv, PrintRatios);
+}
