@@ -18,9 +18,13 @@ namespace rpc {
 /// Lives for one dispatch on the connection's thread; not shared.
 class Call {
  public:
+  /// The response stub is built in \p out, emptied first (a buffer the
+  /// connection reuses from call to call).
   Call(ContextTable& table, uint32_t group, const InterfaceDefinition& definition,
-       std::span<const std::byte> in)
-      : table_(table), group_(group), definition_(definition), in_(in) {}
+       std::span<const std::byte> in, std::vector<std::byte>& out)
+      : table_(table), group_(group), definition_(definition), in_(in), out_(out) {
+    out_.clear();
+  }
   /// Gives back the handle taken by UseHandle.
   ~Call();
   Call(const Call&) = delete;
@@ -47,7 +51,7 @@ class Call {
   uint32_t group_;
   const InterfaceDefinition& definition_;
   std::span<const std::byte> in_;
-  std::vector<std::byte> out_;
+  std::vector<std::byte>& out_;
   bool holds_ = false;
   bool close_ = false;
   ContextHandle held_;

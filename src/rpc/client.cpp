@@ -16,7 +16,8 @@ Status Client::Call(uint16_t opnum, std::span<const std::byte> in, std::vector<s
   std::unique_ptr<ClientConnection> connection;
   if (Status status = Take(connection); status != Status::kOk) return status;
   Status status = connection->Call(opnum, in, out);
-  if (!connection->Broken()) Give(std::move(connection));
+  // A connection the server closed since is dropped when next taken.
+  if (!connection->Failed()) Give(std::move(connection));
   return status;
 }
 

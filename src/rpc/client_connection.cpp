@@ -56,11 +56,11 @@ Status ClientConnection::Call(uint16_t opnum, std::span<const std::byte> in,
                               std::vector<std::byte>& out) {
   out.clear();
   if (broken_) return Status::kCallFailed;
-  std::vector<std::byte> bytes;
-  WireWriter w(bytes);
+  request_.clear();
+  WireWriter w(request_);
   uint32_t call_id = next_call_id_++;
   PushRequest(w, call_id, 0, opnum, in, max_fragment_);
-  if (!platform::SendAll(fd_.get(), bytes, platform::kWaitForever).ok())
+  if (!platform::SendAll(fd_.get(), request_, platform::kWaitForever).ok())
     return Fail(Status::kCallFailed);
   return Receive(call_id, out);
 }

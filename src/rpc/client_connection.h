@@ -41,6 +41,8 @@ class ClientConnection {
   /// True once the connection can no longer carry calls: it failed, or the
   /// server closed it (checked without waiting).
   bool Broken() const;
+  /// True once a call on the connection failed (no system call made).
+  bool Failed() const { return broken_; }
 
  private:
   explicit ClientConnection(platform::UniqueFd fd) : fd_(std::move(fd)), stream_(fd_.get()) {}
@@ -51,6 +53,7 @@ class ClientConnection {
 
   platform::UniqueFd fd_;
   PduStream stream_;
+  std::vector<std::byte> request_;  // the PDUs of the call being sent
   bool broken_ = false;
   uint16_t max_fragment_ = 0;
   uint32_t next_call_id_ = 1;

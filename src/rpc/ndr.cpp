@@ -2,6 +2,8 @@
 #include "rpc/ndr.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace rpc::ndr {
 
@@ -18,8 +20,11 @@ void PushU32(WireWriter& w, uint32_t value) {
   w.U32(value);
 }
 
-// Reads \p count UTF-16 units; the count was checked against the bytes left
-// by Bytes() before anything is allocated.
+// Units are taken as they lie on the wire: little-endian, as the host.
+static_assert(std::endian::native == std::endian::little);
+
+// Reads \p count UTF-16 units; the count is checked against the bytes left
+// before anything is allocated.
 static void PullUnits(WireReader& r, uint32_t count, std::u16string& out) {
   if (count > r.Remaining() / 2) {
     r.Fail();
@@ -27,11 +32,8 @@ static void PullUnits(WireReader& r, uint32_t count, std::u16string& out) {
   }
   auto bytes = r.Bytes(size_t{count} * 2);
   out.resize(count);
-  for (uint32_t i = 0; i < count; ++i)
-    out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                   static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  if (count != 0) std::memcpy(out.data(), bytes.data(), bytes.size());
 }
-
 
 void PullString(WireReader& r, std::u16string& text) {
   text.clear();

@@ -13,6 +13,14 @@ namespace rpc {
 // Accepted presentation contexts per connection.
 static constexpr size_t kMaxContexts = 16;
 
+// Reply buffers stay with the connection for the next call up to this size;
+// an unusually large reply's are given back once it is sent.
+static constexpr size_t kKeptBuffer = 64 * 1024;
+
+static void ReleaseIfLarge(std::vector<std::byte>& buffer) {
+  if (buffer.capacity() > kKeptBuffer) buffer = std::vector<std::byte>();
+}
+
 // Flags a request may carry. PENDING_CANCEL (we never cancel), the reserved
 // bit, CONC_MPX (never negotiated, so calls stay sequential) and MAYBE are
 // ignored; DID_NOT_EXECUTE belongs to faults only.
@@ -191,15 +199,13 @@ bool ServerConnection::Dispatch() {
     return Fault(call_id, context_id, Status::kOpRangeError, true);
   if (!shared_.limiter.Acquire()) return Fault(call_id, context_id, Status::kServerTooBusy, true);
   Status status;
-  std::vector<std::byte> stub;
   {
-    Call call(shared_.contexts, group_, *definition, reassembler_.Stub());
+    Call call(shared_.contexts, group_, *definition, reassembler_.Stub(), reply_stub_);
     try {
       status = definition->procedures[opnum](call);
     } catch (...) {
       status = Status::kFaultUnspec;
     }
-    stub.swap(call.Out());
   }
   // The slot and the handle are given back before sending: a client that
   // does not read its response must not hold either.
@@ -210,7 +216,8 @@ bool ServerConnection::Dispatch() {
     return Fault(call_id, context_id, status, rejected);
   }
   WireWriter w(out_);
-  PushResponse(w, call_id, context_id, stub, max_fragment_);
+  PushResponse(w, call_id, context_id, reply_stub_, max_fragment_);
+  ReleaseIfLarge(reply_stub_);
   return Send();
 }
 
@@ -238,6 +245,7 @@ bool ServerConnection::Send() {
   // All fragments of a response leave in one write.
   bool sent = platform::SendAll(fd_number_, out_, shared_.options.receive_timeout_ms).ok();
   out_.clear();
+  ReleaseIfLarge(out_);
   return sent;
 }
 

@@ -98,6 +98,7 @@ class ServerConnection {
   uint32_t group_ = 0;  // 0 until bound
   uint16_t max_fragment_ = kMinFragment;
   std::map<uint16_t, SyntaxId> contexts_;  // accepted p_cont_id -> interface
+  std::vector<std::byte> reply_stub_;      // the response stub of the call in hand
   std::vector<std::byte> out_;             // PDUs waiting to be sent
 };
 

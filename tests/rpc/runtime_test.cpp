@@ -82,6 +82,24 @@ TEST_F(RuntimeTest, FragmentedRequestsAndResponses) {
   EXPECT_EQ(units->size(), 32768u);
 }
 
+TEST_F(RuntimeTest, RepliesOfMixedSizesOnOneConnectionAreEachWhole) {
+  // The server reuses its reply buffers from call to call and gives back
+  // those of a reply past 64 KiB: small after large, large after small.
+  const int32_t repeats[] = {1, 5000, 2, 3500, 0, 5000, 3};
+  for (int32_t repeat : repeats) {
+    SCOPED_TRACE(repeat);
+    std::optional<std::u16string> units;
+    ASSERT_EQ(Echo(client_, u"abcdefgh", repeat, units), Status::kOk);
+    std::u16string expected;
+    for (int32_t i = 0; i < repeat; ++i) expected += u"abcdefgh";
+    if (repeat == 0) {
+      EXPECT_FALSE(units.has_value());
+    } else {
+      EXPECT_EQ(units, expected);
+    }
+  }
+}
+
 TEST_F(RuntimeTest, RefusedHandlesKeepTheAssociation) {
   rpc::ContextHandle mine, theirs;
   ASSERT_EQ(Open(client_, u"mine", mine), Status::kOk);

@@ -74,7 +74,8 @@ std::optional<Message> Open(rpc::ContextTable& table, uint32_t group) {
   const Message request{{}, {u"/nowhere/x.ppd", u"Printer.Example", u""}, {}, {}};
   if (!bidi_interface::Push(bidi_interface::LayoutOf(Op::kBiDiOpen).in, request, in)) return std::nullopt;
   const rpc::InterfaceDefinition& definition = BiDiServerInterface();
-  rpc::Call call(table, group, definition, in);
+  std::vector<std::byte> out;
+  rpc::Call call(table, group, definition, in, out);
   if (definition.procedures[static_cast<size_t>(Op::kBiDiOpen)](call) != rpc::Status::kOk) return std::nullopt;
   Message response;
   if (!bidi_interface::Pull(bidi_interface::LayoutOf(Op::kBiDiOpen).out, call.Out(), response)) return std::nullopt;
