@@ -2,6 +2,8 @@
 // client library.
 #include "client/bidi_client.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "interface/instance_names.h"
@@ -10,13 +12,15 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/runtime_dir.h"
+#include "platform/socket.h"
 
 namespace bidi_client {
 
 using bidi_interface::Message;
 using bidi_interface::Op;
 
-// Pause between attempts while a started server comes up.
+// Pause between attempts while a server that another process started comes
+// up (ours says when it listens).
 static constexpr platform::Milliseconds kRetryPause{20};
 
 static std::unique_ptr<CBiDiShare> OpenShare(const std::string& library_path) {
@@ -66,13 +70,21 @@ rpc::Status BiDiClient::StartServerAndCall(Op op, const std::vector<std::byte>& 
   platform::DetachedOptions detached;
   detached.environment = options_.server_environment;
   detached.discard_output = true;
+  platform::UniqueFd ready;
+  detached.ready = &ready;
   // A server started from another directory must still find the library.
   std::error_code ignored;
   const std::string library = std::filesystem::absolute(options_.library_path, ignored).string();
   if (!platform::SpawnDetached(options_.server_path, {library}, detached)) return status;
+  platform::Deadline deadline(options_.start_timeout);
+  // The ready pipe reads end of file once the server listens, or once it
+  // ended: then no fixed pause comes before the first call.
+  const int wait_for[] = {ready.get()};
+  const auto wait_ms = std::min<platform::Milliseconds::rep>(deadline.remaining().count(), INT_MAX);
+  (void)platform::WaitReadable(wait_for, static_cast<int>(wait_ms));
+  status = CallOnce(op, request, response);
   // A second server another process started at the same time exits at
   // once; whichever serves answers here.
-  platform::Deadline deadline(options_.start_timeout);
   while (status == rpc::Status::kServerUnavailable && !deadline.passed()) {
     platform::Sleep(kRetryPause);
     status = CallOnce(op, request, response);

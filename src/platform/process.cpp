@@ -1,6 +1,7 @@
 // Starting child processes, with pipes or detached.
 #include "platform/process.h"
 
+#include "platform/ready_pipe.h"
 #include "platform/unix.h"
 
 namespace platform {
@@ -136,9 +137,10 @@ int Process::Wait() {
 }
 
 // Runs in the middle process between fork and exit: only async-signal-safe
-// calls. The grandchild reports a failed exec as its errno on \p report.
+// calls. The grandchild reports a failed exec as its errno on \p report and
+// keeps \p ready (when not -1) across the exec.
 [[noreturn]] static void RunDetached(const char* path, char* const* argv, char* const* envp,
-                                     int null_fd, bool discard_output, int report) {
+                                     int null_fd, bool discard_output, int report, int ready) {
   if (::setsid() < 0) ::_exit(1);
   pid_t grandchild = ::fork();
   if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
@@ -147,6 +149,7 @@ int Process::Wait() {
     ::dup2(null_fd, STDOUT_FILENO);
     ::dup2(null_fd, STDERR_FILENO);
   }
+  if (ready >= 0 && ::fcntl(ready, F_SETFD, 0) != 0) ::_exit(127);
   ::execve(path, argv, envp);
   int err = errno;
   ssize_t ignored = ::write(report, &err, sizeof err);
@@ -157,7 +160,15 @@ int Process::Wait() {
 Status SpawnDetached(const std::string& path, const std::vector<std::string>& arguments,
                      const DetachedOptions& options) {
   if (path.empty() || path.find('\0') != std::string::npos) return Error::kInvalidArgument;
-  CommandLine line = MakeCommandLine(path, arguments, options.environment);
+  std::vector<std::pair<std::string, std::string>> environment = options.environment;
+  Pipe ready;
+  if (options.ready != nullptr) {
+    Result<Pipe> pipe = MakePipe();
+    if (!pipe) return pipe.error();
+    ready = std::move(*pipe);
+    environment.emplace_back(kReadyPipeVariable, std::to_string(ready.write.get()));
+  }
+  CommandLine line = MakeCommandLine(path, arguments, environment);
   UniqueFd null_fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (!null_fd) return LastError();
   Result<Pipe> report = MakePipe();
@@ -166,9 +177,11 @@ Status SpawnDetached(const std::string& path, const std::vector<std::string>& ar
   if (middle < 0) return LastError();
   if (middle == 0) {
     RunDetached(path.c_str(), line.argv.data(), line.envp.data(), null_fd.get(),
-                options.discard_output, report->write.get());
+                options.discard_output, report->write.get(), ready.write ? ready.write.get() : -1);
   }
   report->write.reset();
+  // Our write end closes on return: only the child's can keep the pipe open.
+  if (options.ready != nullptr) *options.ready = std::move(ready.read);
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0) {
     if (errno != EINTR) return LastError();

@@ -70,6 +70,10 @@ struct DetachedOptions {
   /// Sends the child's stdout and stderr to /dev/null instead of ours, so a
   /// reader of our output does not wait for the child to end.
   bool discard_output = false;
+  /// When set, the child gets the write end of a ready pipe (see
+  /// ready_pipe.h) and this gets the read end, which reads end of file once
+  /// the child closed its end or ended.
+  UniqueFd* ready = nullptr;
 };
 
 /// Starts \p path with \p arguments as a process of its own that outlives

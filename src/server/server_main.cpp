@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/str_util.h"
+#include "platform/ready_pipe.h"
 #include "platform/socket_activation.h"
 #include "platform/thread.h"
 #include "rpc/server.h"
@@ -21,6 +22,7 @@ int BiDiServerMain(int argc, char** argv) {
   if (argc < 2 || argv[1] == nullptr) return 0;
   // Taken before any thread starts: it edits the environment.
   std::vector<platform::UniqueFd> handed_over = platform::TakeHandedOverSockets();
+  platform::UniqueFd ready = platform::TakeReadyPipe();
   StrUtil<char16_t, char> path(CP_UTF8);
   if (path.Convert(argv[1]) == 0) return 0;
   CBiDiServer* server = GetServer(path.Result());
@@ -48,6 +50,9 @@ int BiDiServerMain(int argc, char** argv) {
   // The loopback TCP endpoint is optional: without it the server still serves.
   (void)listener.UseTcpEndpointFromEnvironment();
   if (listener.RegisterInterface(BiDiServerInterface()) != rpc::Status::kOk) return 0;
+  // Connections wait in the backlog from here on: the client that started
+  // us may call.
+  ready.reset();
 
   WatchdogIntervals intervals = WatchdogIntervals::FromEnvironment();
   auto watchdog = platform::Thread::Start(

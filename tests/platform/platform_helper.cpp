@@ -7,12 +7,17 @@
 //   acp                 print the thread ANSI code page
 //   write-file PATH TEXT
 //                       write TEXT to PATH (created) and exit
+//   report-ready        take the ready pipe, write "taken" into it (or
+//                       "left" when the variable is still there) and exit
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/code_page.h"
 #include "platform/named_mutex.h"
+#include "platform/ready_pipe.h"
 #include "platform/shared_block.h"
 
 namespace {
@@ -58,6 +63,13 @@ int OpenBlock(int argc, char** argv) {
   return 0;
 }
 
+int ReportReady() {
+  platform::UniqueFd ready = platform::TakeReadyPipe();
+  if (!ready) return 1;
+  const std::string word = std::getenv(platform::kReadyPipeVariable) == nullptr ? "taken" : "left";
+  return ::write(ready.get(), word.data(), word.size()) == static_cast<ssize_t>(word.size()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
     Say(std::to_string(platform::ThreadAnsiCodePage()));
     return 0;
   }
+  if (argc == 2 && std::string(argv[1]) == "report-ready") return ReportReady();
   if (argc < 3) return 1;
   std::string command = argv[1];
   if (command == "hold-mutex") return HoldMutex(argv[2]);

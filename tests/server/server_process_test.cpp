@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/socket.h"
 #include "interface/bidi_share.h"
 #include "interface/instance_names.h"
 #include "server_process.h"
@@ -120,6 +121,26 @@ TEST_F(ServerProcessTest, SecondServerForSameTitleExitsAndCountReturns) {
   EXPECT_EQ(share.ServerCount(), 1u);
   // The first one still serves.
   EXPECT_FALSE(caller.Open(u"/x.ppd", u"Printer.Example").IsNull());
+}
+
+TEST_F(ServerProcessTest, ReadyPipeClosesOnceTheEndpointTakesCalls) {
+  scratch_.UseConfig(kPrinter);
+  const std::string library = scratch_.CopySim("libvxsim.so");
+  platform::UniqueFd ready;
+  platform::DetachedOptions options;
+  options.environment = scratch_.ServerEnvironment(20, 100);
+  options.discard_output = true;
+  options.ready = &ready;
+  ASSERT_TRUE(platform::SpawnDetached(BIDI_SERVER_PATH, {library}, options).ok());
+  const int wait_for[] = {ready.get()};
+  platform::Result<int> woke = platform::WaitReadable(wait_for, 20000);
+  ASSERT_TRUE(woke.ok() && *woke == 0) << "the server never reported";
+  // The first call after the report is answered: no retry.
+  Message out;
+  EXPECT_EQ(BiDiCaller().Call(Op::kBiDiIsConnected, Message{{rpc::ContextHandle{}}, {}, {}, {}}, out),
+            rpc::Status::kContextMismatch);
+  // Idle for 100 ms, it stops by itself.
+  EXPECT_TRUE(WaitForServersToEnd(library));
 }
 
 TEST_F(ServerProcessTest, IdleStopOnlyWithoutClients) {
