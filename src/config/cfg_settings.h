@@ -44,7 +44,8 @@ inline constexpr uint32_t kEntrySlotOrder[] = {0, 1, 2, 5, 3, 4, 6};
 inline constexpr uint32_t kMaxBlockSoupSlot = 32767;
 
 /// Every operation is called by the one thread holding the configuration
-/// (see CfgSettingsManager); the class takes no locks besides the soup's.
+/// (see CfgSettingsManager), except GetLoadedSoup, which threads holding it
+/// shared call; the class takes no locks besides the soup's.
 /// Operations of an invalid configuration (empty PPD path or no cache
 /// plug-in) fail: null or 0.
 class CfgSettings {
@@ -72,6 +73,10 @@ class CfgSettings {
   /// from the PPD). Returned at once when it already holds strings after a
   /// load. Null when neither source gives a soup.
   CBaseSoup* GetSoup();
+  /// The soup once loaded, without loading it; null before. A read: for a
+  /// caller holding the configuration shared (see CfgSettingsManager::Pin),
+  /// who may only read texts from it.
+  CBaseSoup* GetLoadedSoup() { return soup_loaded_ && soup_.GetCount() > 0 ? &soup_ : nullptr; }
   /// The default setting of every key, loading the entry blocks (cache file,
   /// else PPD) and the soup first. Returned at once once filled. A cache
   /// file whose blocks do not parse is dropped and the PPD parsed instead.

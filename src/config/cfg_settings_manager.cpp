@@ -20,8 +20,8 @@ bool PathLess(const std::u16string& left, const std::u16string& right) { return 
 
 static int64_t Ticks(std::chrono::steady_clock::time_point time) { return time.time_since_epoch().count(); }
 
-// One configuration with the plug-ins and name it borrows; the holder is
-// declared last so it goes first.
+// One configuration with the plug-ins and name it borrows; the
+// configuration is declared last so it goes first.
 struct CfgSettingsManager::Entry {
   Entry(const char16_t* ppd_path, const char16_t* module_path, const char16_t* name,
         std::optional<platform::FileIdentity> ppd_identity)
@@ -31,8 +31,9 @@ struct CfgSettingsManager::Entry {
                      ? std::make_unique<PPDParser::CResIOPlugIn>(module_path, kExtensionResourceType, nullptr, 0)
                      : nullptr),
         cache(CompanionPath(ppd_path, kCacheExtension).c_str()),
-        holder(new CfgSettings(ppd_path, &ppd, &cache, name != nullptr ? resource_name.c_str() : nullptr,
-                               resource.get(), nullptr)) {}
+        configuration(std::make_unique<CfgSettings>(ppd_path, &ppd, &cache,
+                                                    name != nullptr ? resource_name.c_str() : nullptr,
+                                                    resource.get(), nullptr)) {}
 
   // The PPD this configuration was made for.
   const std::optional<platform::FileIdentity> identity;
@@ -42,7 +43,9 @@ struct CfgSettingsManager::Entry {
   std::unique_ptr<PPDParser::CResIOPlugIn> resource;
   PPDParser::CFileIOPlugIn ppd;
   PPDParser::CFileIOPlugIn cache;
-  Syncher<CfgSettings> holder;
+  // Exclusive to build and change the configuration, shared to read it.
+  SharedAutoMutex lock;
+  const std::unique_ptr<CfgSettings> configuration;
 };
 
 CfgSettingsManager::Pin& CfgSettingsManager::Pin::operator=(Pin&& other) noexcept {
@@ -61,10 +64,24 @@ void CfgSettingsManager::Pin::Drop() {
   entry_.reset();
 }
 
-CfgSettings* CfgSettingsManager::Pin::Acquire() const { return entry_ != nullptr ? entry_->holder.Get() : nullptr; }
+CfgSettings* CfgSettingsManager::Pin::Acquire() const {
+  if (entry_ == nullptr) return nullptr;
+  entry_->lock.Lock();
+  return entry_->configuration.get();
+}
 
 void CfgSettingsManager::Pin::Release() const {
-  if (entry_ != nullptr) entry_->holder.Release();
+  if (entry_ != nullptr) entry_->lock.Unlock();
+}
+
+CfgSettings* CfgSettingsManager::Pin::AcquireShared() const {
+  if (entry_ == nullptr) return nullptr;
+  entry_->lock.LockShared();
+  return entry_->configuration.get();
+}
+
+void CfgSettingsManager::Pin::ReleaseShared() const {
+  if (entry_ != nullptr) entry_->lock.UnlockShared();
 }
 
 CfgSettingsManager::CfgSettingsManager() = default;
@@ -92,7 +109,7 @@ CfgSettingsManager::Pin CfgSettingsManager::Hold(const char16_t* ppd_path, const
   if (found == configurations_.end()) {
     auto entry = std::make_shared<Entry>(path.c_str(), module_path, resource_name, identity);
     // The cache file may record the same second for the changed PPD.
-    if (replaced != nullptr && entry->holder.Instance() != nullptr) entry->holder.Instance()->SkipCacheFile();
+    if (replaced != nullptr) entry->configuration->SkipCacheFile();
     found = configurations_.emplace(std::move(path), std::move(entry)).first;
   }
   return Pin(found->second);

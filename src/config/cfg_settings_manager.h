@@ -13,6 +13,7 @@
 
 #include "config/cfg_settings.h"
 #include "foundation/queue_lock.h"
+#include "foundation/shared_auto_mutex.h"
 #include "foundation/syncher.h"
 
 /// Longest PPD path accepted, in UTF-16 units, terminator included: paths of
@@ -59,10 +60,19 @@ class CfgSettingsManager {
     explicit operator bool() const { return entry_ != nullptr; }
 
     /// The configuration, locked for the caller as Acquire does; null for
-    /// an empty pin.
-    CfgSettings* Acquire() const;
+    /// an empty pin. (The lock is held from here to Release, which the
+    /// analysis cannot follow.)
+    CfgSettings* Acquire() const NO_THREAD_SAFETY_ANALYSIS;
     /// Ends a use begun by the pin's Acquire.
-    void Release() const;
+    void Release() const NO_THREAD_SAFETY_ANALYSIS;
+    /// The configuration held shared, for reading only (settings texts of
+    /// a loaded configuration): holders of one configuration read side by
+    /// side and wait only for an exclusive holder. The exclusive holder
+    /// itself passes. A thread must not acquire the pin again while it
+    /// holds it shared. Null for an empty pin.
+    CfgSettings* AcquireShared() const NO_THREAD_SAFETY_ANALYSIS;
+    /// Ends a use begun by the pin's AcquireShared.
+    void ReleaseShared() const NO_THREAD_SAFETY_ANALYSIS;
 
    private:
     friend class CfgSettingsManager;

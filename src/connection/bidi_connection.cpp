@@ -176,10 +176,11 @@ std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, 
   count = 0;
   RequestData(mask);
   if (!WaitForData(mask)) return nullptr;
-  // The settings' slots name texts of the configuration's soup; it stays
-  // locked while they are written. Configuration before device data lock, as
-  // ApplyDeviceList takes them.
-  HeldConfiguration held(configuration_);
+  // The settings' slots name texts of the configuration's soup, which the
+  // fetch loaded; it is only read here, so exports of one configuration run
+  // side by side. Configuration before device data lock, as ApplyDeviceList
+  // takes them.
+  HeldConfiguration held(configuration_, HoldMode::kShared);
   CfgSettings* configuration = held.get();
-  return data_.Export(mask, configuration ? configuration->GetSoup() : nullptr, count);
+  return data_.Export(mask, configuration ? configuration->GetLoadedSoup() : nullptr, count);
 }

@@ -45,11 +45,7 @@ SoupSlotID CBaseSoup::Intern(std::u16string_view text) {
   return InternLocked(text);
 }
 
-const char16_t* CBaseSoup::GetString(int32_t slot) {
-  AutoLock lock(lock_);
-  if (slot < 0 || static_cast<size_t>(slot) >= strings_.size()) return nullptr;
-  return strings_[slot].data();
-}
+const char16_t* CBaseSoup::GetString(int32_t slot) { return published_.Get(slot); }
 
 SoupSlotID CBaseSoup::InternString(std::u16string text) { return Intern(text.c_str()); }
 
@@ -110,10 +106,7 @@ void CBaseSoup::Clear() {
   ClearLocked();
 }
 
-uint32_t CBaseSoup::GetCount() {
-  AutoLock lock(lock_);
-  return static_cast<uint32_t>(strings_.size());
-}
+uint32_t CBaseSoup::GetCount() { return published_.Count(); }
 
 void CBaseSoup::CopyFrom(CBaseSoup* source) {
   // Copying a soup onto itself would empty it first and lose every text.
@@ -173,6 +166,11 @@ int32_t CBaseSoup::AppendCopyLocked(std::u16string_view text) {
 int32_t CBaseSoup::AppendStoredLocked(std::u16string_view stored) {
   if (strings_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   strings_.push_back(stored);
+  // Published once it is stored: readers that take no lock find it from now.
+  if (!published_.Append(stored.data())) {
+    strings_.pop_back();
+    return -1;
+  }
   total_chars_ += static_cast<uint32_t>(stored.size() + 1);
   return static_cast<int32_t>(strings_.size() - 1);
 }
@@ -180,6 +178,7 @@ int32_t CBaseSoup::AppendStoredLocked(std::u16string_view stored) {
 void CBaseSoup::ClearLocked() {
   // The index points into the blocks; drop it before they are freed.
   ClearIndexLocked();
+  published_.Reset();
   strings_.clear();
   blocks_.clear();
   read_texts_.clear();

@@ -16,12 +16,15 @@
 
 #include "foundation/auto_mutex.h"
 #include "store/property_table.h"
+#include "store/published_texts.h"
 #include "store/soup_slot_id.h"
 
 /// Interned wide texts, numbered 0, 1, 2, ... in the order they were added.
 ///
 /// Thread safety: every operation takes the soup's own lock, except that
-/// GetPropertySlot reads an already resolved slot without it. Intern is one
+/// GetString and GetCount never lock (texts are published, see
+/// published_texts.h) and GetPropertySlot reads an already resolved slot
+/// without it. Intern is one
 /// locked step, so two threads interning the same new text at once get the
 /// same slot; Add always appends, so a text may still hold several slots
 /// (Find then names the newest).
@@ -45,6 +48,8 @@ class CBaseSoup {
   /// made when the text is present.
   SoupSlotID Intern(std::u16string_view text);
   /// The stored text of \p slot, or null for a negative or unknown slot.
+  /// Takes no lock: safe beside writers, so readers of one soup never wait
+  /// for each other.
   virtual const char16_t* GetString(int32_t slot);
   /// Intern of the characters of \p text (up to its first NUL).
   virtual SoupSlotID InternString(std::u16string text);
@@ -70,7 +75,7 @@ class CBaseSoup {
   virtual int Deserialize(const uint8_t* buffer, uint32_t size);
   /// Frees every text; slot numbering restarts at 0.
   virtual void Clear();
-  /// Number of slots.
+  /// Number of slots; takes no lock.
   virtual uint32_t GetCount();
   /// The slot of \p text (the newest one if it was added twice), or -1.
   /// Never allocates. Null text gives -1.
@@ -131,6 +136,8 @@ class CBaseSoup {
 
   // Slot n names strings_[n]; every view ends before a NUL in blocks_.
   std::vector<std::u16string_view> strings_ GUARDED_BY(lock_);
+  // The same texts for readers that take no lock.
+  PublishedTexts published_;
   // The text arena: texts are packed into few large blocks, so filling a
   // soup costs a handful of allocations rather than one per text. Blocks
   // never move, which keeps GetString pointers valid.

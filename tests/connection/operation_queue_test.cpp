@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -25,12 +26,14 @@ class OperationQueueTest : public ConnectionFixture {
     auto text = connection.ExportSettings(mask, count);
     return text ? std::u16string(text.get(), count) : u"";
   }
+  // The features answer of a printer reporting Media Type = Thick.
+  const std::u16string features_{u"*MediaType\0Thick\0\0\0", 19};
 };
 
 TEST_F(OperationQueueTest, ExportsTheFetchedSettings) {
   CBiDiServer& server = SimHost("[printer P]\nemail yes\nfeature Media Type = Thick\n");
   CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
-  EXPECT_EQ(Export(connection, kDataSetFeatures), std::u16string(u"*MediaType\0Thick\0\0\0", 19));
+  EXPECT_EQ(Export(connection, kDataSetFeatures), features_);
 }
 
 TEST_F(OperationQueueTest, RemovedPendingOperationReleasesItsWaiter) {
@@ -81,7 +84,6 @@ TEST_F(OperationQueueTest, WorkerAndWaitersConcurrently) {
       "fail VXServerGetEMailNotifyInfo 3\nwait VXServerGetFeaturesList 2\n"
       "[vp]\nvp1 Media Type = Recycled\nvp2 Page Size = A4\n");
   const std::u16string ppd = CopyFixturePPD("datasets/printer.ppd");
-  const std::u16string features(u"*MediaType\0Thick\0\0\0", 19);
   const std::u16string email(u"*BIDI_EmailReady\0Yes\0\0\0", 23);
   std::atomic<int> wrong{0};
   for (int round = 0; round < 6; ++round) {
@@ -94,7 +96,7 @@ TEST_F(OperationQueueTest, WorkerAndWaitersConcurrently) {
           const std::uint32_t mask = kMasks[(i + t) % 8];
           connection.RequestData(mask);
           const std::u16string text = Export(connection, mask);
-          if (mask == kDataSetFeatures && text != features) ++wrong;
+          if (mask == kDataSetFeatures && text != features_) ++wrong;
           if (mask == kDataSetEMailNotify && !text.empty() && text != email) ++wrong;
           if (connection.IsConnected(u"p") != 1) ++wrong;
         }
@@ -105,6 +107,40 @@ TEST_F(OperationQueueTest, WorkerAndWaitersConcurrently) {
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(CallsOf("VXServerConnect"), 6);
   EXPECT_EQ(CallsOf("VXServerDisconnect"), 6);
+}
+
+// GetData on connections that share one configuration runs beside other
+// connections of it that fetch and apply device lists (which add texts to
+// the configuration's soup); every answer stays whole.
+TEST_F(OperationQueueTest, ExportsOfOneConfigurationBesideFetches) {
+  CBiDiServer& server = SimHost(
+      "[printer P]\nemail yes\nfeature Media Type = Thick\nfeature Not A Key = x\n"
+      "default Page Size = Letter\ndefault Also Not A Key = y\n"
+      "[vp]\nvp1 Media Type = Recycled\nvp2 Page Size = A4\n");
+  const std::u16string ppd = CopyFixturePPD("datasets/printer.ppd");
+  constexpr int kReaders = 4;
+  std::vector<std::unique_ptr<CBiDiConnection>> connections;
+  for (int r = 0; r < kReaders; ++r) {
+    connections.push_back(std::make_unique<CBiDiConnection>(server, ppd.c_str(), u"P", u""));
+    ASSERT_EQ(Export(*connections.back(), kDataSetFeatures), features_);
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int r = 0; r < kReaders; ++r) {
+    threads.emplace_back([&, r] {
+      for (int i = 0; i < 300; ++i)
+        if (Export(*connections[r], kDataSetFeatures) != features_) ++wrong;
+    });
+  }
+  threads.emplace_back([&] {
+    for (int round = 0; round < 8; ++round) {
+      CBiDiConnection fetching(server, ppd.c_str(), u"P", u"");
+      if (Export(fetching, kDataSetDefaults | kDataSetVPAttributes1 | kDataSetVPAttributes2).empty()) ++wrong;
+      if (Export(fetching, kDataSetFeatures) != features_) ++wrong;
+    }
+  });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

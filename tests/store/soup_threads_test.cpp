@@ -2,6 +2,7 @@
 // texts, the index and resolved property slots consistent.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,4 +71,34 @@ TEST(SoupThreadsTest, CopyWhileTheSourceGrows) {
     }
   }
   writer.join();
+}
+
+// Readers take no lock: every slot they can see already names its whole
+// text while a writer keeps adding (past several chunks of the slot table).
+TEST(SoupThreadsTest, ReadersSeeWholeTextsWhileAWriterAdds) {
+  Soup soup;
+  constexpr int kTexts = 3000;
+  auto text_of = [](uint32_t slot) { return u"text" + std::u16string(slot % 50 + 1, u'a' + slot % 26); };
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    for (uint32_t slot = 0; slot < kTexts; ++slot) EXPECT_EQ(soup.Add(text_of(slot).c_str()), int32_t(slot));
+    written = true;
+  });
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      uint32_t seen = 0;
+      for (bool last = false; !last;) {
+        last = written.load();
+        const uint32_t count = soup.GetCount();
+        for (; seen < count; ++seen) {
+          ASSERT_EQ(std::u16string(soup.GetString(static_cast<int32_t>(seen))), text_of(seen));
+        }
+        EXPECT_EQ(soup.GetString(static_cast<int32_t>(kTexts)), nullptr);
+      }
+      EXPECT_EQ(seen, uint32_t{kTexts});
+    });
+  }
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
 }
