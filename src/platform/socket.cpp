@@ -200,11 +200,23 @@ ReceiveStatus Receive(int fd, std::span<std::byte> buffer, int timeout_ms, std::
     }
     if (n == 0) return ReceiveStatus::kClosed;
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return ReceiveStatus::kTimeout;  // SO_RCVTIMEO
     return errno == ECONNRESET ? ReceiveStatus::kClosed : ReceiveStatus::kError;
   }
 }
 
 void ShutdownReceive(int fd) { ::shutdown(fd, SHUT_RD); }
+
+Status SetReceiveTimeout(int fd, int timeout_ms) {
+  timeval limit{};  // zero: no bound
+  if (timeout_ms >= 0) {
+    limit.tv_sec = timeout_ms / 1000;
+    limit.tv_usec = timeout_ms % 1000 * 1000;
+    if (timeout_ms == 0) limit.tv_usec = 1;
+  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return LastError();
+  return Status();
+}
 
 bool ReadableNow(int fd) { return WaitFor(fd, POLLIN, 0); }
 

@@ -51,9 +51,15 @@ Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms);
 
 enum class ReceiveStatus { kData, kClosed, kTimeout, kError };
 /// Receives at least one and at most \p buffer.size() bytes, waiting at most
-/// \p timeout_ms for the first. kClosed at end of stream, after a reset or
-/// after ShutdownReceive. \param [out] received bytes stored when kData.
+/// \p timeout_ms for the first (kWaitForever: as long as the socket's own
+/// receive time-out, see SetReceiveTimeout). kClosed at end of stream, after
+/// a reset or after ShutdownReceive. \param [out] received bytes stored when
+/// kData.
 ReceiveStatus Receive(int fd, std::span<std::byte> buffer, int timeout_ms, std::size_t& received);
+/// Bounds every later wait of a blocking receive on \p fd to \p timeout_ms
+/// (SO_RCVTIMEO), so that one system call both waits and receives;
+/// kWaitForever lifts the bound. 0 is taken as the shortest bound there is.
+Status SetReceiveTimeout(int fd, int timeout_ms);
 
 /// Shuts the receiving side down: a thread blocked receiving on \p fd sees
 /// end of stream, while sends still work. The descriptor stays open (its

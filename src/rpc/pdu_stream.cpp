@@ -40,8 +40,17 @@ PduStream::Outcome PduStream::Next(int idle_timeout_ms, int partial_timeout_ms,
       end_ = have;
     }
     size_t received = 0;
+    // The socket's own time-out bounds the wait, so that a receive is one
+    // system call, without a poll before it; it changes only between the
+    // idle and the partial wait.
     int timeout = have == 0 ? idle_timeout_ms : partial_timeout_ms;
-    auto status = platform::Receive(fd_, std::span(buffer_).subspan(end_), timeout, received);
+    if (!timeout_set_ || timeout != timeout_ms_) {
+      if (!platform::SetReceiveTimeout(fd_, timeout).ok()) return Outcome::kClosed;
+      timeout_set_ = true;
+      timeout_ms_ = timeout;
+    }
+    auto status = platform::Receive(fd_, std::span(buffer_).subspan(end_), platform::kWaitForever,
+                                    received);
     if (status == platform::ReceiveStatus::kTimeout) return Outcome::kTimeout;
     if (status != platform::ReceiveStatus::kData) return Outcome::kClosed;
     end_ += received;

@@ -48,6 +48,8 @@ class PduStream {
   size_t begin_ = 0;     // first unconsumed byte
   size_t end_ = 0;       // one past the last received byte
   size_t consumed_ = 0;  // size of the PDU handed out last
+  bool timeout_set_ = false;
+  int timeout_ms_ = 0;  // the socket's receive time-out, once set
 };
 
 }  // namespace rpc
