@@ -5,8 +5,6 @@
 
 #include <utility>
 
-#include "connection/held_configuration.h"
-
 // Bits of the data sets a stopping worker drops from its list; requests for a
 // VP list are still run.
 static constexpr std::uint32_t kDroppedWhenStopping =
@@ -57,7 +55,7 @@ int CBiDiConnection::ConnectOnce() {
 
 int CBiDiConnection::FetchConnect() {
   if (!ConnectOnce()) return 0;
-  data_.MarkFetched(nullptr, kDataSetConnection);
+  data_.MarkFetched({}, kDataSetConnection);
   return 1;
 }
 
@@ -176,11 +174,7 @@ std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, 
   count = 0;
   RequestData(mask);
   if (!WaitForData(mask)) return nullptr;
-  // The settings' slots name texts of the configuration's soup, which the
-  // fetch loaded; it is only read here, so exports of one configuration run
-  // side by side. Configuration before device data lock, as ApplyDeviceList
-  // takes them.
-  HeldConfiguration held(configuration_, HoldMode::kShared);
-  CfgSettings* configuration = held.get();
-  return data_.Export(mask, configuration ? configuration->GetLoadedSoup() : nullptr, count);
+  // The texts were written when the data sets were fetched: answering
+  // copies them and reads no configuration.
+  return data_.Export(mask, count);
 }

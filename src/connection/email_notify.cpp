@@ -24,6 +24,6 @@ int FetchEMailNotify(const FetchScope& scope) {
   if (list.AddTail(&record) == nullptr) return 0;
   KVCache cache;
   (void)ApplyDeviceList(scope.configuration, &cache, &list);
-  scope.data.MarkFetched(&cache, kDataSetEMailNotify);
+  scope.data.MarkFetched(DataSetText::Read(scope.configuration, cache), kDataSetEMailNotify);
   return 1;
 }

@@ -39,7 +39,7 @@ int FetchFeatures(const FetchScope& scope) {
   if (!ApplyOneList(scope, entries.GetFeaturesList, entries.FreeFeaturesList, cache) ||
       !ApplyOneList(scope, entries.GetInstallablesList, entries.FreeInstallablesList, cache))
     return 0;
-  scope.data.MarkFetched(&cache, kDataSetFeatures);
+  scope.data.MarkFetched(DataSetText::Read(scope.configuration, cache), kDataSetFeatures);
   return 1;
 }
 
@@ -49,7 +49,7 @@ int FetchDefaults(const FetchScope& scope) {
   if (!ApplyOneList(scope, entries.GetMultipleDefaults, entries.FreeMultipleDefaults, cache,
                     kDirectoryServiceProperties))
     return 0;
-  scope.data.MarkFetched(&cache, kDataSetDefaults);
+  scope.data.MarkFetched(DataSetText::Read(scope.configuration, cache), kDataSetDefaults);
   return 1;
 }
 
@@ -65,7 +65,7 @@ int FetchVPAttributes(const FetchScope& scope) {
   KVCache second_cache;
   (void)ApplyDeviceList(scope.configuration, &first_cache, &first);
   (void)ApplyDeviceList(scope.configuration, &second_cache, &second);
-  scope.data.MarkFetched(&first_cache, kDataSetVPAttributes1);
-  scope.data.MarkFetched(&second_cache, kDataSetVPAttributes2);
+  scope.data.MarkFetched(DataSetText::Read(scope.configuration, first_cache), kDataSetVPAttributes1);
+  scope.data.MarkFetched(DataSetText::Read(scope.configuration, second_cache), kDataSetVPAttributes2);
   return 1;
 }

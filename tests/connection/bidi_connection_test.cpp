@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConnectionTest, SuccessfulConnectEmptiesDeviceData) {
   CBiDiServer& server = SimHost("[printer P]\n");
   CBiDiConnection connection(server, u"/x.ppd", u"P", u"");
-  connection.Data().MarkFetched(nullptr, kDataSetFeatures | kDataSetEMailNotify);
+  connection.Data().MarkFetched({}, kDataSetFeatures | kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetFeatures | kDataSetEMailNotify), 1);
   ASSERT_EQ(connection.IsConnected(), 1);
   EXPECT_EQ(connection.Data().Fetched(), kDataSetConnection);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "connection/bidi_connection.h"
+#include "connection/data_set_text.h"
 #include "connection/data_sets.h"
 #include "connection_fixture.h"
 
@@ -69,10 +70,40 @@ TEST_F(OperationQueueTest, MarkFetchedKeepsDataSetsApart) {
   CBiDiServer& server = SimHost("[printer P]\n");
   CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
   // Without a cache only the bits are recorded.
-  connection.Data().MarkFetched(nullptr, kDataSetEMailNotify);
+  connection.Data().MarkFetched({}, kDataSetEMailNotify);
   EXPECT_EQ(connection.WaitForData(kDataSetEMailNotify), 1);
   EXPECT_EQ(Export(connection, kDataSetEMailNotify), u"");
   EXPECT_EQ(CallsOf("VXServerGetEMailNotifyInfo"), 0);
+}
+
+// Data sets keep their texts apart, a mask of several merges them (the
+// highest bit winning), and a fetch that changes a data set replaces its
+// kept text: the answer is then what converting the new settings gives.
+TEST_F(OperationQueueTest, AFetchThatChangesADataSetReplacesItsText) {
+  CBiDiServer& server = SimHost("[printer P]\nfeature Media Type = Thick\n[vp]\nvp1 Media Type = Recycled\n");
+  CBiDiConnection connection(server, CopyFixturePPD("datasets/printer.ppd").c_str(), u"P", u"");
+  ASSERT_EQ(Export(connection, kDataSetFeatures), features_);
+  ASSERT_EQ(Export(connection, kDataSetVPAttributes1), std::u16string(u"*MediaType\0Recycled\0\0\0", 22));
+  EXPECT_EQ(Export(connection, kDataSetFeatures | kDataSetVPAttributes1),
+            std::u16string(u"*MediaType\0Recycled\0\0\0", 22));
+  EXPECT_EQ(Export(connection, kDataSetFeatures), features_);
+
+  // The configuration's own values of two keys, marked as a fetch would.
+  CfgSettings* configuration = AcquireConfiguration(connection.DescriptionPath());
+  ASSERT_NE(configuration, nullptr);
+  CBaseSoup* soup = configuration->GetSoup();
+  KVCache* defaults = configuration->GetSettings();
+  ASSERT_TRUE(soup != nullptr && defaults != nullptr);
+  KVCache changed;
+  for (const char16_t* key : {u"*MediaType", u"*PageSize"}) changed.Set(defaults->Get(soup->Find(key)), false);
+  const DataSetText text = DataSetText::FromSettings(changed, soup);
+  ReleaseConfiguration(connection.DescriptionPath(), configuration);
+  connection.Data().MarkFetched(text, kDataSetFeatures);
+
+  std::u16string uncached(text.Units().begin(), text.Units().end());
+  uncached += u'\0';
+  EXPECT_NE(uncached.find(u"*MediaType\0Plain\0"), std::u16string::npos);
+  EXPECT_EQ(Export(connection, kDataSetFeatures), uncached);
 }
 
 // Several threads use one connection at once while its worker fetches;
