@@ -1,6 +1,8 @@
 // A client's bound connection: bind, request fragments, response reassembly.
 #include "rpc/client_connection.h"
 
+#include <algorithm>
+
 #include "platform/socket.h"
 #include "rpc/negotiation.h"
 #include "rpc/pdu_bind.h"
@@ -11,6 +13,9 @@ namespace rpc {
 
 // What we propose for both directions.
 static constexpr uint16_t kClientMaxFragment = kServerMaxFragment;
+// The most a response's announced size (alloc_hint) reserves ahead; past it
+// the stub grows with the data that really comes.
+static constexpr size_t kMaxReserve = 1 << 20;
 
 Status ClientConnection::Open(const Endpoint& endpoint, const SyntaxId& interface, uint32_t& group,
                               std::unique_ptr<ClientConnection>& connection) {
@@ -91,6 +96,8 @@ Status ClientConnection::Receive(uint32_t call_id, std::vector<std::byte>& out) 
         first != ((header.flags & kFlagFirstFrag) != 0))
       return Fail(Status::kProtocolError);
     if (kMaxResponseStub - out.size() < response.stub.size()) return Fail(Status::kProtocolError);
+    // One allocation for a fragmented response instead of one per fragment.
+    if (first) out.reserve(std::min<size_t>(response.alloc_hint, kMaxReserve));
     out.insert(out.end(), response.stub.begin(), response.stub.end());
     first = false;
     if (header.flags & kFlagLastFrag) return Status::kOk;
