@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
+
+using bidi::test::ScratchDir;
 
 extern char** environ;
 
@@ -29,7 +32,7 @@ struct Outcome {
 
 // Runs \p program with \p arguments, its stdout and stderr caught in files of
 // \p dir.
-Outcome RunProgram(const TempDir& dir, const std::string& program, const std::vector<std::string>& arguments) {
+Outcome RunProgram(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& arguments) {
   const std::string out = dir.Path("stdout.txt").string();
   const std::string err = dir.Path("stderr.txt").string();
   posix_spawn_file_actions_t actions;
@@ -56,7 +59,7 @@ Outcome RunProgram(const TempDir& dir, const std::string& program, const std::ve
   return run;
 }
 
-Outcome Tool(const TempDir& dir, const std::vector<std::string>& arguments) {
+Outcome Tool(const ScratchDir& dir, const std::vector<std::string>& arguments) {
   return RunProgram(dir, BIDI_PPD_TOOL, arguments);
 }
 
@@ -79,7 +82,7 @@ class BidiPpdTool : public testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& text) { return dir_.Write(name, text).string(); }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(BidiPpdTool, CompileWritesTheCacheFileAndSaysWhatItHolds) {
@@ -226,8 +229,7 @@ TEST_F(BidiPpdTool, UnreadableFileIsReported) {
 // A few files of the real corpus whose malformed statement the fixture
 // tallied apart from the parser.
 TEST_F(BidiPpdTool, MalformedCorpusFilesArePlacedOnTheirLine) {
-  const char* binary = std::getenv("BIDI_BINARY_DIR");
-  const std::filesystem::path corpus = std::filesystem::path(binary != nullptr ? binary : ".") / "ppd-corpus";
+  const std::filesystem::path corpus = bidi::test::BuildPath("ppd-corpus");
   std::ifstream expect(corpus / "expect.tsv");
   std::string line;
   std::getline(expect, line);

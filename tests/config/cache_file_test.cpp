@@ -13,7 +13,9 @@
 #include "config/cache_header.h"
 #include "ppd/file_io_plugin.h"
 #include "store/little_endian.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
+
+using bidi::test::ScratchDir;
 
 static std::array<uint32_t, kBlockSlotCount> SlotSizes(std::initializer_list<std::pair<uint32_t, uint32_t>> sizes) {
   std::array<uint32_t, kBlockSlotCount> result{};
@@ -118,7 +120,7 @@ class CacheFileTest : public testing::Test {
     std::filesystem::last_write_time(ppd_, std::filesystem::last_write_time(ppd_) + std::chrono::seconds(seconds));
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   std::filesystem::path ppd_;
   PPDParser::CFileIOPlugIn plugin_;
   CacheFile cache_;

@@ -11,7 +11,9 @@
 #include <functional>
 #include <thread>
 
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
+
+using bidi::test::ScratchDir;
 
 TEST(CompanionPath, ReplacesTheExtensionAndKeepsTheRest) {
   EXPECT_EQ(CompanionPath(u"/drivers/X.PPD", kCacheExtension), u"/drivers/X.PBJ");
@@ -138,31 +140,31 @@ static bool Knows(CfgSettings* configuration, const char16_t* keyword) {
 TEST(CfgSettingsManager, NewUsersGetANewConfigurationOnceThePPDChanges) {
   struct Case {
     const char* what;
-    std::function<void(const TempDir&)> change;
+    std::function<void(const ScratchDir&)> change;
     bool replaced;
     bool new_knows_collate;
   };
-  const auto with_collate = [](const TempDir& dir) { dir.Write("X.ppd", std::string(kPPD) + kCollate); };
+  const auto with_collate = [](const ScratchDir& dir) { dir.Write("X.ppd", std::string(kPPD) + kCollate); };
   const Case cases[] = {
-      {"unchanged", [](const TempDir&) {}, false, false},
+      {"unchanged", [](const ScratchDir&) {}, false, false},
       {"rewritten in place", with_collate, true, true},
       {"replaced by a rename",
-       [&](const TempDir& dir) {
+       [&](const ScratchDir& dir) {
          with_collate(dir);
          std::filesystem::copy_file(dir.Path("X.ppd"), dir.Path("new.ppd"));
          std::filesystem::rename(dir.Path("new.ppd"), dir.Path("X.ppd"));
        },
        true, true},
       {"touched",
-       [](const TempDir& dir) {
+       [](const ScratchDir& dir) {
          const auto path = dir.Path("X.ppd");
          std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
        },
        true, false},
-      {"deleted", [](const TempDir& dir) { std::filesystem::remove(dir.Path("X.ppd")); }, true, false},
+      {"deleted", [](const ScratchDir& dir) { std::filesystem::remove(dir.Path("X.ppd")); }, true, false},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     dir.Write("X.ppd", kPPD);
     const std::u16string path = dir.WidePath("X.ppd");
     CfgSettingsManager manager;

@@ -14,7 +14,9 @@
 #include "ppd/file_io_plugin.h"
 #include "store/little_endian.h"
 #include "store/str_soup.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
+
+using bidi::test::ScratchDir;
 
 static const char kHead[] =
     "*PPD-Adobe: \"4.3\"\n"
@@ -85,7 +87,7 @@ class CfgSettingsTest : public testing::Test {
 
   void SetPpdTime(std::filesystem::file_time_type time) { std::filesystem::last_write_time(dir_.Path("X.ppd"), time); }
 
-  TempDir dir_;
+  ScratchDir dir_;
   PPDParser::CFileIOPlugIn cache_plugin_;
 };
 

@@ -23,7 +23,11 @@
 #include "model_printer.h"
 #include "ppd/file_io_plugin.h"
 #include "statement_place.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
+
+using bidi::test::ScratchDir;
+using bidi::test::Wide;
 
 namespace {
 
@@ -32,10 +36,7 @@ struct CorpusFile {
   long bad_line = 0;  // 0: parses
 };
 
-std::filesystem::path CorpusDir() {
-  const char* binary = std::getenv("BIDI_BINARY_DIR");
-  return std::filesystem::path(binary != nullptr ? binary : ".") / "ppd-corpus";
-}
+std::filesystem::path CorpusDir() { return bidi::test::BuildPath("ppd-corpus"); }
 
 std::vector<CorpusFile> LoadCorpus() {
   size_t stride = 1;
@@ -53,11 +54,6 @@ std::vector<CorpusFile> LoadCorpus() {
     files.push_back(file);
   }
   return files;
-}
-
-std::u16string Wide(const std::filesystem::path& path) {
-  const std::string text = path.string();
-  return std::u16string(text.begin(), text.end());
 }
 
 // The first line where two dumps differ, for the failure message.
@@ -84,7 +80,7 @@ std::string Name(int number, const char* extension) {
 // reload comes from the cache file alone.
 class Worker {
  public:
-  Worker(const TempDir& dir, int number)
+  Worker(const ScratchDir& dir, int number)
       : cache_path_(dir.Path(Name(number, ".PBJ"))),
         stand_in_(dir.Path(Name(number, ".ppd"))),
         cache_(Wide(cache_path_).c_str()) {}
@@ -152,7 +148,7 @@ TEST(ConfigCorpus, EveryFileCompilesAndReloadsFromItsCacheFile) {
   const std::vector<CorpusFile> files = LoadCorpus();
   ASSERT_FALSE(files.empty()) << "no corpus in " << CorpusDir();
   const auto start = std::chrono::steady_clock::now();
-  TempDir dir;
+  ScratchDir dir;
   std::vector<std::string> problems(files.size());
   std::atomic<size_t> next{0};
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);

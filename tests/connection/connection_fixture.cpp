@@ -3,26 +3,17 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include "support/sim_call_log.h"
+#include "support/source_tree.h"
 
 namespace connectiontest {
 
-ConnectionFixture::ConnectionFixture() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bidi-conn-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  dir_ = pattern + "/";
-  std::filesystem::create_directory(dir_ + "run");
-  std::filesystem::permissions(dir_ + "run", std::filesystem::perms::owner_all);
-  setenv("BIDI_RUNTIME_DIR", (dir_ + "run").c_str(), 1);
+ConnectionFixture::ConnectionFixture()
+    : scratch_("bidi-conn"), dir_(scratch_.path().string() + "/") {
+  scratch_.UseAsRuntimeDir("run");
 }
 
-ConnectionFixture::~ConnectionFixture() {
-  host_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
+ConnectionFixture::~ConnectionFixture() = default;
 
 CBiDiServer& ConnectionFixture::host(const char16_t* library_path) {
   if (!host_) host_ = std::make_unique<CBiDiServer>(library_path);
@@ -30,36 +21,25 @@ CBiDiServer& ConnectionFixture::host(const char16_t* library_path) {
 }
 
 std::u16string ConnectionFixture::CopyFixturePPD(const std::string& relative) {
-  const char* source = std::getenv("BIDI_SOURCE_DIR");
   // Each copy has a path of its own: configurations live as long as the process.
-  std::string target = dir_ + "copy" + std::to_string(++copies_) + ".ppd";
-  std::filesystem::copy_file(std::string(source ? source : ".") + "/tests/fixtures/" + relative, target);
-  return std::u16string(target.begin(), target.end());
+  const std::string name = "copy" + std::to_string(++copies_) + ".ppd";
+  return bidi::test::Wide(scratch_.Copy(bidi::test::SourcePath("tests/fixtures/" + relative), name));
 }
 
 std::string ConnectionFixture::WriteFile(const std::string& name, const std::string& text) {
-  std::string path = dir_ + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return scratch_.Write(name, text).string();
 }
 
 CBiDiServer& ConnectionFixture::SimHost(const std::string& config) {
-  const std::string library = dir_ + "libvxsim.so";
-  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, library);
+  const std::string library = scratch_.Copy(VXSIM_LIBRARY_PATH, "libvxsim.so").string();
   setenv("VXSIM_CONFIG", WriteFile("vxsim.conf", "log " + dir_ + "calls.log\n" + config).c_str(), 1);
-  return host(std::u16string(library.begin(), library.end()).c_str());
+  return host(bidi::test::Wide(library).c_str());
 }
 
-std::vector<std::string> ConnectionFixture::CallLog() const {
-  std::ifstream log(dir_ + "calls.log");
-  std::vector<std::string> entries;
-  for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
-  return entries;
-}
+std::vector<std::string> ConnectionFixture::CallLog() const { return bidi::test::LoggedCalls(dir_ + "calls.log"); }
 
 int ConnectionFixture::CallsOf(const std::string& entry) const {
-  auto log = CallLog();
-  return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  return static_cast<int>(bidi::test::CountCalls(dir_ + "calls.log", entry));
 }
 
 }  // namespace connectiontest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/bidi_server.h"
+#include "support/scratch_dir.h"
 
 namespace connectiontest {
 
@@ -35,7 +36,9 @@ class ConnectionFixture : public ::testing::Test {
   int CallsOf(const std::string& entry) const;
 
  private:
-  std::string dir_;
+  bidi::test::ScratchDir scratch_;
+  std::string dir_;  // scratch_'s path ending in '/'
+  // Goes before the directory holding its library copy and runtime directory.
   std::unique_ptr<CBiDiServer> host_;
   int copies_ = 0;
 };

@@ -6,29 +6,18 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace simtest {
 
-SimHarness::SimHarness() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vxsim-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  dir_ = pattern + "/";
-}
+SimHarness::SimHarness() : scratch_("vxsim-test"), dir_(scratch_.path().string() + "/") {}
 
 SimHarness::~SimHarness() {
   if (handle_ != nullptr) dlclose(handle_);
   unsetenv("VXSIM_CONFIG");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string SimHarness::WriteFile(const std::string& name, const std::string& text) const {
-  const std::string path = dir_ + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return scratch_.Write(name, text).string();
 }
 
 std::string SimHarness::UseConfig(const std::string& text) const {
@@ -38,10 +27,7 @@ std::string SimHarness::UseConfig(const std::string& text) const {
 }
 
 const std::string& SimHarness::LibraryCopy() {
-  if (library_copy_.empty()) {
-    library_copy_ = dir_ + "libvxsim.so";
-    std::filesystem::copy_file(VXSIM_LIBRARY_PATH, library_copy_);
-  }
+  if (library_copy_.empty()) library_copy_ = scratch_.Copy(VXSIM_LIBRARY_PATH, "libvxsim.so").string();
   return library_copy_;
 }
 
@@ -69,27 +55,6 @@ std::intptr_t SimHarness::Initialize(std::intptr_t& context, std::string* stderr
   const std::string captured = testing::internal::GetCapturedStderr();
   if (stderr_text != nullptr) *stderr_text = captured;
   return result;
-}
-
-std::string SourcePath(const std::string& relative) {
-  const char* root = getenv("BIDI_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/" + relative;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::size_t CountCalls(const std::string& log_path, const std::string& entry) {
-  std::istringstream log(ReadFile(log_path));
-  std::size_t calls = 0;
-  for (std::string line; std::getline(log, line);) {
-    if (line == entry || line.rfind(entry + " ", 0) == 0) ++calls;
-  }
-  return calls;
 }
 
 std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list) {

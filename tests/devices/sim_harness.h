@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.h"
+#include "support/sim_call_log.h"
+#include "support/source_tree.h"
 #include "vxdevice/vxdevice.h"
 
 namespace simtest {
@@ -43,20 +46,16 @@ class SimHarness {
   std::intptr_t Initialize(std::intptr_t& context, std::string* stderr_text = nullptr);
 
  private:
-  std::string dir_;
+  bidi::test::ScratchDir scratch_;
+  std::string dir_;  // scratch_'s path ending in '/'
   std::string library_copy_;
   void* handle_ = nullptr;
   EntryPoints entries_{};
 };
 
-/// Path of a file of the source tree (BIDI_SOURCE_DIR).
-std::string SourcePath(const std::string& relative);
-
-/// Reads a whole file; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
-
-/// How many lines of the library's call log at `log_path` record `entry`.
-std::size_t CountCalls(const std::string& log_path, const std::string& entry);
+using bidi::test::CountCalls;
+using bidi::test::ReadFile;
+using bidi::test::SourcePath;
 
 /// The (key, value) pairs of a list of VXKeyVal records, as UTF-16.
 std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list);

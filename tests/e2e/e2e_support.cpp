@@ -6,15 +6,10 @@
 #include <cstdlib>
 
 #include "platform/socket.h"
+#include "support/source_tree.h"
 
 namespace e2e {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-static std::string SourceDir() {
-  const char* source = std::getenv("BIDI_SOURCE_DIR");
-  return source ? source : ".";
-}
 
 std::uint16_t FreeLoopbackPort() {
   auto listener = platform::ListenTcpLoopback(0);
@@ -24,7 +19,7 @@ std::uint16_t FreeLoopbackPort() {
 }
 
 int RunPython(const std::string& script, const std::vector<std::string>& arguments) {
-  std::vector<std::string> args{SourceDir() + "/tests/e2e/" + script};
+  std::vector<std::string> args{bidi::test::SourcePath("tests/e2e/" + script).string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
   platform::SpawnOptions options;
   options.pipe_stdout = true;

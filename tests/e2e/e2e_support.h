@@ -16,10 +16,11 @@
 #include "interface/bidi_share.h"
 #include "interface/instance_names.h"
 #include "server_process.h"
+#include "support/scratch_dir.h"
 
 namespace e2e {
 
-std::u16string Wide(const std::string& text);
+using bidi::test::Wide;
 /// A loopback TCP port that was free a moment ago; 0 when none was found.
 std::uint16_t FreeLoopbackPort();
 /// Runs tests/e2e/\p script with Debian's python3, echoing its output; its

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "contention.h"
+#include "support/scratch_dir.h"
 
 // Whether another thread takes and frees \p mutex within \p bound. When it
 // cannot, this thread must be the holder: it frees the mutex so the other
@@ -68,8 +69,8 @@ TEST(AutoMutexTest, ExcludesOtherThreads) {
 }
 
 TEST(AutoMutexTest, NamedMutexIsSharedByName) {
-  const std::string dir = testing::TempDir() + "auto_mutex_runtime";
-  ASSERT_EQ(setenv("BIDI_RUNTIME_DIR", dir.c_str(), 1), 0);
+  const bidi::test::ScratchDir scratch("auto-mutex");
+  scratch.UseAsRuntimeDir();
   AutoMutex first(u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}");
   AutoMutex second(u"{DEADE49F-0F51-48a6-9853-84DBE9985AFF}");
   ASSERT_TRUE(first.IsShared());

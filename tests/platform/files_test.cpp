@@ -11,27 +11,19 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/runtime_dir.h"
+#include "support/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the build tree, removed afterwards.
+// A fresh directory per test, removed afterwards.
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("BIDI_BINARY_DIR");
-    root_ = fs::path(base != nullptr ? base : "/tmp") / "platform_files_test" /
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    unsetenv("BIDI_RUNTIME_DIR");
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  void TearDown() override { unsetenv("BIDI_RUNTIME_DIR"); }
+  bidi::test::ScratchDir scratch_{"platform-files"};
+  const fs::path root_ = scratch_.path();
 };
 
 using RuntimeDir = TempDir;

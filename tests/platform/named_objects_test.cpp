@@ -9,6 +9,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/shared_block.h"
+#include "support/scratch_dir.h"
 
 namespace platform {
 namespace {
@@ -19,15 +20,7 @@ using std::chrono::milliseconds;
 // Every test gets its own runtime directory, inherited by the helpers.
 class NamedObjects : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("BIDI_BINARY_DIR");
-    dir_ = fs::path(base != nullptr ? base : "/tmp") / "platform_named_objects_test" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_.parent_path());
-    setenv("BIDI_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.UseAsRuntimeDir("run"); }
 
   // Starts the helper with \p arguments and returns it once it printed
   // \p ready_line (whose text is stored in \p first_line when given).
@@ -44,6 +37,7 @@ class NamedObjects : public ::testing::Test {
     return std::move(*child);
   }
 
+  bidi::test::ScratchDir scratch_{"platform-named"};
   fs::path dir_;
 };
 

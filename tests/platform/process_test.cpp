@@ -5,26 +5,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/ready_pipe.h"
 #include "platform/socket.h"
+#include "support/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch path in the build tree.
-fs::path Scratch(const char* name) {
-  const char* base = std::getenv("BIDI_BINARY_DIR");
-  return fs::path(base != nullptr ? base : "/tmp") / name;
-}
+using bidi::test::ReadFile;
+using bidi::test::ScratchDir;
 
 TEST(Process, PipesExitStatusAndEnvironment) {
   SpawnOptions options;
@@ -47,14 +42,14 @@ TEST(Process, KillEndsTheChild) {
   SpawnOptions options;
   options.pipe_stdin = true;
   options.pipe_stdout = true;
-  options.environment = {{"BIDI_RUNTIME_DIR", Scratch("platform_process_test.run").string()}};
+  const ScratchDir scratch("platform-process");
+  options.environment = {{"BIDI_RUNTIME_DIR", scratch.Path("run").string()}};
   Result<Process> child = Process::Spawn(BIDI_PLATFORM_HELPER, {"hold-mutex", "kill"}, options);
   ASSERT_TRUE(child.ok());
   EXPECT_EQ(child->ReadLine(), "locked");
   child->Kill();
   EXPECT_EQ(child->Wait(), 128 + 9);
   child->Kill();  // harmless afterwards
-  fs::remove_all(Scratch("platform_process_test.run"));
 }
 
 TEST(Process, MissingExecutable) {
@@ -64,8 +59,8 @@ TEST(Process, MissingExecutable) {
 }
 
 TEST(Process, DetachedChildRuns) {
-  fs::path out = Scratch("platform_process_test.out");
-  fs::remove(out);
+  const ScratchDir scratch("platform-process");
+  const fs::path out = scratch.Path("out");
   DetachedOptions options;
   options.discard_output = true;
   ASSERT_TRUE(SpawnDetached(BIDI_PLATFORM_HELPER, {"write-file", out.string(), "detached"}, options)
@@ -74,13 +69,9 @@ TEST(Process, DetachedChildRuns) {
   std::string text;
   for (int i = 0; i < 500 && text != "detached"; ++i) {
     Sleep(Milliseconds(10));
-    std::ifstream in(out);
-    std::stringstream content;
-    content << in.rdbuf();
-    text = content.str();
+    text = ReadFile(out);
   }
   EXPECT_EQ(text, "detached");
-  fs::remove(out);
 }
 
 TEST(ReadyPipe, OnlyAPipesWriteEndAboveStandardErrorIsTaken) {

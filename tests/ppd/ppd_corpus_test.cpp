@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ppd/ppd_settings.h"
+#include "support/source_tree.h"
 #include "test_files.h"
 
 namespace PPDParser {
@@ -27,10 +28,7 @@ struct Expectation {
   int constraint_lines;
 };
 
-std::filesystem::path CorpusDir() {
-  const char* binary = std::getenv("BIDI_BINARY_DIR");
-  return std::filesystem::path(binary != nullptr ? binary : ".") / "ppd-corpus";
-}
+std::filesystem::path CorpusDir() { return bidi::test::BuildPath("ppd-corpus"); }
 
 std::vector<Expectation> LoadExpectations() {
   std::size_t stride = 1;

@@ -1,34 +1,9 @@
+// Readable UTF-16 test texts and the PPD fixtures folder.
 #include "test_files.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <random>
-#include <stdexcept>
+#include "support/source_tree.h"
 
 namespace ppd_test {
-
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("ppd_test_" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path ScratchDir::Write(const std::string& relative, std::string_view bytes) const {
-  std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return file;
-}
-
-std::u16string Wide(const std::filesystem::path& path) {
-  std::string text = path.string();
-  return std::u16string(text.begin(), text.end());
-}
 
 std::string Narrow(std::u16string_view text) {
   std::string out;
@@ -42,9 +17,6 @@ std::string Narrow(std::u16string_view text) {
   return out;
 }
 
-std::filesystem::path FixtureDir() {
-  const char* source = std::getenv("BIDI_SOURCE_DIR");
-  return std::filesystem::path(source != nullptr ? source : ".") / "tests" / "fixtures" / "ppd";
-}
+std::filesystem::path FixtureDir() { return bidi::test::SourcePath("tests/fixtures/ppd"); }
 
 }  // namespace ppd_test

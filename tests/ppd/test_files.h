@@ -1,5 +1,5 @@
-// Scratch files for the PPD tests: a fresh directory per test, files written
-// byte for byte, and UTF-16 paths the plug-ins take.
+// Scratch files and fixtures of the PPD tests, and their UTF-16 texts made
+// readable in failure messages.
 #ifndef BIDI_TESTS_PPD_TEST_FILES_H
 #define BIDI_TESTS_PPD_TEST_FILES_H
 
@@ -7,26 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/scratch_dir.h"
+
 namespace ppd_test {
 
-/// A directory removed with everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+using bidi::test::ScratchDir;
+using bidi::test::Wide;
 
-  const std::filesystem::path& path() const { return path_; }
-  /// Writes `bytes` to `relative` (directories created) and returns its full path.
-  std::filesystem::path Write(const std::string& relative, std::string_view bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-/// `path` as UTF-16 (the tests use ASCII paths).
-std::u16string Wide(const std::filesystem::path& path);
 /// `text` (ASCII or UTF-16 test text) as UTF-8 for failure messages.
 std::string Narrow(std::u16string_view text);
 

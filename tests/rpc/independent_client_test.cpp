@@ -29,7 +29,6 @@ int RunScript(const char* script, const std::vector<std::string>& arguments) {
 class IndependentClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = UseFreshRuntimeDir();
     server_.emplace(kName, std::vector<std::string>{"--tcp"});
     ASSERT_TRUE(server_->ok());
   }
@@ -37,9 +36,8 @@ class IndependentClientTest : public ::testing::Test {
     rpc::Client client(kName, kTestSyntax);
     EXPECT_EQ(Shutdown(client), rpc::Status::kOk);
     EXPECT_EQ(server_->Wait(), 0);
-    std::filesystem::remove_all(dir_);
   }
-  std::string dir_;
+  FreshRuntimeDir dir_;
   std::optional<ServerProcess> server_;
 };
 
@@ -48,7 +46,7 @@ TEST_F(IndependentClientTest, ImpacketOverLoopbackTcp) {
 }
 
 TEST_F(IndependentClientTest, SambaOverTheUnixSocket) {
-  EXPECT_EQ(RunScript("samba_client.py", {dir_, kName}), 0);
+  EXPECT_EQ(RunScript("samba_client.py", {dir_.path(), kName}), 0);
 }
 
 }  // namespace

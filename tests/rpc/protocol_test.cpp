@@ -100,7 +100,6 @@ std::vector<std::byte> RequestBytes(uint32_t call_id, uint16_t opnum,
 class ProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = UseFreshRuntimeDir();
     server_.emplace(kName, std::vector<std::string>{"--timeout", "500", "--tcp"});
     ASSERT_TRUE(server_->ok());
     path_ = *platform::RuntimeObjectPath(kName, "");
@@ -109,7 +108,6 @@ class ProtocolTest : public ::testing::Test {
     rpc::Client client(kName, kTestSyntax);
     EXPECT_EQ(Shutdown(client), Status::kOk);
     EXPECT_EQ(server_->Wait(), 0);
-    std::filesystem::remove_all(dir_);
   }
   // A raw connection already bound with context 0.
   std::unique_ptr<Raw> Bound() {
@@ -127,7 +125,7 @@ class ProtocolTest : public ::testing::Test {
     EXPECT_EQ(header.call_id, call_id);
   }
 
-  std::string dir_;
+  FreshRuntimeDir dir_;
   std::optional<ServerProcess> server_;
   std::string path_;
 };

@@ -21,20 +21,15 @@ constexpr const char* kName = "runtime-test";
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = UseFreshRuntimeDir();
     server_.emplace(kName);
     ASSERT_TRUE(server_->ok());
   }
   void TearDown() override {
-    if (!server_ || !server_->ok()) {
-      std::filesystem::remove_all(dir_);
-      return;
-    }
+    if (!server_ || !server_->ok()) return;
     rpc::Client client(kName, kTestSyntax);
     if (Shutdown(client) == Status::kOk) {
       EXPECT_EQ(server_->Wait(), 0);
     }
-    std::filesystem::remove_all(dir_);
   }
 
   // Polls Stats until \p done holds (at most 20 s).
@@ -48,7 +43,7 @@ class RuntimeTest : public ::testing::Test {
     return stats;
   }
 
-  std::string dir_;
+  FreshRuntimeDir dir_;
   std::optional<ServerProcess> server_;
   rpc::Client client_{kName, kTestSyntax};
 };
@@ -241,7 +236,7 @@ TEST_F(RuntimeTest, ClientReconnectsAfterTheServerComesBack) {
 }
 
 TEST(RuntimeEndpoint, RefusesBadEndpoints) {
-  std::string dir = UseFreshRuntimeDir();
+  const FreshRuntimeDir dir;
   std::vector<std::byte> out;
   for (const char* endpoint : {"", "127.0.0.1:", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:8x"}) {
     rpc::Client client(endpoint, kTestSyntax);
@@ -249,7 +244,6 @@ TEST(RuntimeEndpoint, RefusesBadEndpoints) {
   }
   rpc::Client nobody("nobody-listens", kTestSyntax);
   EXPECT_EQ(nobody.Call(0, {}, out), Status::kServerUnavailable);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,25 +1,14 @@
+// The RPC tests' server process and the helper programs built beside them.
 #include "test_server.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "support/source_tree.h"
 
 namespace rpc_test {
 
-std::string UseFreshRuntimeDir() {
-  // Under /tmp so that another user can be let in to test the peer check.
-  std::string dir = "/tmp/bidi-rpc-test-XXXXXX";
-  // mkdtemp makes it 0700, as the runtime directory must be.
-  std::vector<char> buffer(dir.begin(), dir.end());
-  buffer.push_back('\0');
-  std::string made = ::mkdtemp(buffer.data()) ? buffer.data() : "";
-  ::setenv("BIDI_RUNTIME_DIR", made.c_str(), 1);
-  return made;
-}
-
 std::string HelperPath(const char* name) {
-  const char* binary = std::getenv("BIDI_BINARY_DIR");
-  return std::string(binary ? binary : ".") + "/tests/rpc/" + name;
+  return bidi::test::BuildPath("tests/rpc").append(name).string();
 }
 
 ServerProcess::ServerProcess(const std::string& name, const std::vector<std::string>& arguments) {

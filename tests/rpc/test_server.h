@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/scratch_dir.h"
 
 namespace rpc_test {
 
-/// A fresh private runtime directory under /tmp (the caller removes it),
-/// also set as BIDI_RUNTIME_DIR here (children inherit it).
-std::string UseFreshRuntimeDir();
+/// A fresh private runtime directory, removed with the object and set as
+/// BIDI_RUNTIME_DIR here (children inherit it). Right in the temporary
+/// directory, so that another user can be let in to test the peer check.
+class FreshRuntimeDir {
+ public:
+  FreshRuntimeDir() { scratch_.UseAsRuntimeDir(); }
+  std::string path() const { return scratch_.path().string(); }
+
+ private:
+  bidi::test::ScratchDir scratch_{"bidi-rpc-test"};
+};
 
 /// The path of a helper executable built beside the tests.
 std::string HelperPath(const char* name);

@@ -12,6 +12,7 @@
 
 #include "large_printer.h"
 #include "server_process.h"
+#include "support/source_tree.h"
 
 namespace servertest {
 namespace {
@@ -19,14 +20,10 @@ namespace {
 using bidi_interface::Message;
 using bidi_interface::Op;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+using bidi::test::Wide;
 
 std::string ReadFixture(const std::string& relative) {
-  const char* source = std::getenv("BIDI_SOURCE_DIR");
-  std::ifstream file(std::string(source ? source : ".") + "/tests/fixtures/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return bidi::test::ReadFile(bidi::test::SourcePath("tests/fixtures/" + relative));
 }
 
 // The settings text of (key, value) pairs in order: key NUL value NUL NUL

@@ -7,14 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "sim_harness.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
 
 namespace {
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+using bidi::test::Wide;
 
 // Binds a private copy of the simulated library configured with `config`.
 std::unique_ptr<DeviceLibrary> LoadCopy(simtest::SimHarness& sim, const std::string& config) {
@@ -23,8 +24,7 @@ std::unique_ptr<DeviceLibrary> LoadCopy(simtest::SimHarness& sim, const std::str
 }
 
 TEST(DeviceLibrary, BindsTheSimulatedLibrary) {
-  const std::string source = std::getenv("BIDI_SOURCE_DIR");
-  setenv("VXSIM_CONFIG", (source + "/tests/fixtures/sim/printer.conf").c_str(), 1);
+  setenv("VXSIM_CONFIG", bidi::test::SourcePath("tests/fixtures/sim/printer.conf").c_str(), 1);
   std::unique_ptr<DeviceLibrary> library = DeviceLibrary::Load(Wide(VXSIM_LIBRARY_PATH).c_str());
   ASSERT_NE(library, nullptr);
   const VXEntryPoints& vx = library->entries();
@@ -47,9 +47,8 @@ TEST(DeviceLibrary, BindsTheSimulatedLibrary) {
 }
 
 TEST(DeviceLibrary, RefusesWhatCannotServe) {
-  const std::string scratch =
-      (std::filesystem::temp_directory_path() / "server_device_library_test.so").string();
-  std::ofstream(scratch) << "not a shared object\n";
+  const bidi::test::ScratchDir dir;
+  const std::filesystem::path scratch = dir.Write("libnot.so", "not a shared object\n");
   const char16_t lone_surrogate[] = {u'/', 0xdc00, 0};
   struct {
     const char* what;
@@ -65,7 +64,6 @@ TEST(DeviceLibrary, RefusesWhatCannotServe) {
     EXPECT_EQ(DeviceLibrary::Load(c.path.c_str()), nullptr);
   }
   EXPECT_EQ(DeviceLibrary::Load(nullptr), nullptr);
-  std::filesystem::remove(scratch);
 }
 
 TEST(DeviceLibrary, FailedInitialisationIsRetriedSuccessIsKept) {

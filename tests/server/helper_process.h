@@ -6,25 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#include "support/scratch_dir.h"
 
 class HelperProcessTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("BIDI_BINARY_DIR");
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(base != nullptr ? base : "/tmp") / "server_share_test" /
-           (std::string(test->test_suite_name()) + "." + test->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_.parent_path());
-    setenv("BIDI_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { scratch_.UseAsRuntimeDir("run"); }
 
   // Starts the helper and returns it with the line it printed once ready.
   static platform::Process Helper(const std::vector<std::string>& arguments, std::string& line) {
@@ -44,7 +34,7 @@ class HelperProcessTest : public testing::Test {
     return helper.Wait();
   }
 
-  std::filesystem::path dir_;
+  bidi::test::ScratchDir scratch_{"bidi-share-test"};
 };
 
 #endif  // TESTS_SERVER_HELPER_PROCESS_H

@@ -18,6 +18,7 @@
 #include "interface/message.h"
 #include "rpc/call.h"
 #include "server/bidi_server.h"
+#include "support/scratch_dir.h"
 #include "server/server_routines.h"
 
 namespace {
@@ -83,8 +84,8 @@ std::optional<Message> Open(rpc::ContextTable& table, uint32_t group) {
 }
 
 TEST(BiDiOpen, OutOfMemoryAnswersTheNullHandle) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bidi-oom-" + std::to_string(getpid()));
-  ASSERT_EQ(setenv("BIDI_RUNTIME_DIR", dir.c_str(), 1), 0);
+  const bidi::test::ScratchDir scratch("bidi-oom");
+  scratch.UseAsRuntimeDir();
   GetServer(u"/nowhere/libvxsim.so");
   rpc::ContextTable table;
   const uint32_t group = table.CreateGroup();
@@ -102,7 +103,6 @@ TEST(BiDiOpen, OutOfMemoryAnswersTheNullHandle) {
   ASSERT_TRUE(opened.has_value());
   ASSERT_EQ(opened->handles.size(), 1u);
   EXPECT_FALSE(opened->handles[0].IsNull());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,21 +11,10 @@ namespace {
 
 class ServerInstanceTest : public HelperProcessTest {
  protected:
-  // A copy of libvxsim.so at dir_/where/libvxsim.so.
+  // A copy of libvxsim.so at where/libvxsim.so in the scratch directory.
   std::string CopyLibrary(const std::string& where) {
-    const std::filesystem::path copy =
-        dir_.parent_path() / (dir_.filename().string() + "-" + where);
-    std::filesystem::create_directories(copy);
-    std::filesystem::copy_file(VXSIM_LIBRARY_PATH, copy / "libvxsim.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    copies_.push_back(copy);
-    return (copy / "libvxsim.so").string();
+    return scratch_.Copy(VXSIM_LIBRARY_PATH, where + "/libvxsim.so").string();
   }
-  void TearDown() override {
-    for (const auto& copy : copies_) std::filesystem::remove_all(copy);
-    HelperProcessTest::TearDown();
-  }
-  std::vector<std::filesystem::path> copies_;
 };
 
 TEST_F(ServerInstanceTest, SecondServerOfTheSameTitleLoadsNothing) {

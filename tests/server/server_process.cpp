@@ -2,61 +2,37 @@
 #include "server_process.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "interface/bidi_interface.h"
 #include "platform/code_page.h"
 #include "interface/bidi_share.h"
 #include "interface/instance_names.h"
+#include "support/sim_call_log.h"
+#include "support/source_tree.h"
 
 namespace servertest {
 
 using bidi_interface::Message;
 using bidi_interface::Op;
 
-ServerScratch::ServerScratch() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bidi-server-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  dir_ = pattern + "/";
-  std::string run = dir_ + "run";
-  if (mkdir(run.c_str(), 0700) != 0) ADD_FAILURE() << "mkdir failed";
-  setenv("BIDI_RUNTIME_DIR", run.c_str(), 1);
-}
-
-ServerScratch::~ServerScratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+ServerScratch::ServerScratch() : scratch_("bidi-server-test"), dir_(scratch_.path().string() + "/") {
+  scratch_.UseAsRuntimeDir("run");
 }
 
 std::string ServerScratch::WriteFile(const std::string& name, const std::string& text) const {
-  std::string path = dir_ + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return scratch_.Write(name, text).string();
 }
 
 std::string ServerScratch::CopyFixture(const std::string& fixture, const std::string& name) const {
-  const char* source = std::getenv("BIDI_SOURCE_DIR");
-  std::error_code error;
-  std::filesystem::copy_file(std::string(source != nullptr ? source : ".") + "/" + fixture, dir_ + name,
-                             error);
-  if (error) ADD_FAILURE() << "cannot copy " << fixture;
-  return dir_ + name;
+  return scratch_.Copy(bidi::test::SourcePath(fixture), name).string();
 }
 
 std::string ServerScratch::CopySim(const std::string& relative) const {
-  std::filesystem::path path = dir_ + relative;
-  std::filesystem::create_directories(path.parent_path());
   // A server started again after a killed one copies over the first copy.
-  std::filesystem::copy_file(VXSIM_LIBRARY_PATH, path, std::filesystem::copy_options::overwrite_existing);
-  return path.string();
+  return scratch_.Copy(VXSIM_LIBRARY_PATH, relative).string();
 }
 
 void ServerScratch::UseConfig(const std::string& text) {
@@ -64,19 +40,10 @@ void ServerScratch::UseConfig(const std::string& text) {
 }
 
 int ServerScratch::CallsOf(const std::string& entry) const {
-  std::ifstream log(dir_ + "calls.log");
-  int count = 0;
-  for (std::string line; std::getline(log, line);)
-    if (line == entry || line.starts_with(entry + " ")) ++count;
-  return count;
+  return static_cast<int>(bidi::test::CountCalls(dir_ + "calls.log", entry));
 }
 
-std::vector<std::string> ServerScratch::CallLog() const {
-  std::ifstream log(dir_ + "calls.log");
-  std::vector<std::string> entries;
-  for (std::string line; std::getline(log, line);) entries.push_back(line.substr(0, line.find(' ')));
-  return entries;
-}
+std::vector<std::string> ServerScratch::CallLog() const { return bidi::test::LoggedCalls(dir_ + "calls.log"); }
 
 std::vector<std::pair<std::string, std::string>> ServerScratch::ServerEnvironment(
     std::uint32_t sweep_ms, std::uint32_t idle_ms) const {

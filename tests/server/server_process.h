@@ -15,6 +15,7 @@
 #include "interface/message.h"
 #include "platform/process.h"
 #include "rpc/client.h"
+#include "support/scratch_dir.h"
 
 namespace servertest {
 
@@ -26,9 +27,6 @@ class ServerScratch {
   /// Makes the scratch and runtime directories and points this process's
   /// BIDI_RUNTIME_DIR at the latter.
   ServerScratch();
-  ~ServerScratch();
-  ServerScratch(const ServerScratch&) = delete;
-  ServerScratch& operator=(const ServerScratch&) = delete;
 
   const std::string& dir() const { return dir_; }
   /// Writes \p text to dir()/\p name and returns the path.
@@ -57,7 +55,8 @@ class ServerScratch {
                           std::uint32_t idle_ms = 60000) const;
 
  private:
-  std::string dir_;
+  bidi::test::ScratchDir scratch_;
+  std::string dir_;  // scratch_'s path ending in '/'
   std::string config_;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/source_tree.h"
 
 namespace ipptest {
 
@@ -18,10 +19,7 @@ namespace ipptest {
 static constexpr char kStateDir[] = "/run/bidi-ipp-fixture";
 static constexpr char kLockPath[] = "/run/lock/bidi-ipp-fixture.lock";
 
-static std::string ScriptPath() {
-  const char* root = std::getenv("BIDI_SOURCE_DIR");
-  return std::string(root == nullptr ? "." : root) + "/tests/devices/ipp/ipp_fixture.sh";
-}
+static std::string ScriptPath() { return bidi::test::SourcePath("tests/devices/ipp/ipp_fixture.sh").string(); }
 
 int IppFixture::Script(const std::string& command, const std::string& extra) const {
   std::vector<std::string> arguments{ScriptPath(), command, kStateDir};

@@ -10,16 +10,15 @@
 #include "ipp_config.h"
 #include "ipp_text.h"
 #include "ppd_names.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
 
 namespace {
 
 using vxipp::ParseAddress;
 using vxipp::PpdNames;
 
-std::string SourcePath(const std::string& relative) {
-  const char* root = std::getenv("BIDI_SOURCE_DIR");
-  return std::string(root == nullptr ? "." : root) + "/" + relative;
-}
+using bidi::test::SourcePath;
 
 TEST(IppAddressTest, AcceptedFormsGiveTheirUri) {
   const std::pair<const char*, const char*> cases[] = {
@@ -65,12 +64,9 @@ TEST(IppTextTest, ConvertsValidUtf8AndRefusesTheRest) {
 
 class IppConfigTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& text) {
-    std::ofstream(path_, std::ios::binary) << text;
-    return path_;
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_ = ::testing::TempDir() + "vxipp_config_test.conf";
+  std::string Write(const std::string& text) { return scratch_.Write("vxipp.conf", text).string(); }
+  bidi::test::ScratchDir scratch_{"vxipp-config"};
+  const std::string path_ = scratch_.Path("vxipp.conf").string();
 };
 
 TEST_F(IppConfigTest, SectionsMatchByPrinterUriAndMergeAliases) {
@@ -87,7 +83,7 @@ TEST_F(IppConfigTest, SectionsMatchByPrinterUriAndMergeAliases) {
       << error;
   const vxipp::PrinterConfig* office = config.Find("ipp://127.0.0.1:8631/ipp/print");
   ASSERT_NE(office, nullptr);
-  EXPECT_EQ(office->ppd_path, ::testing::TempDir() + "office.ppd");
+  EXPECT_EQ(office->ppd_path, scratch_.Path("office.ppd").string());
   EXPECT_EQ(office->aliases.at("Duplex"), "XRDuplex");
   EXPECT_EQ(office->aliases.at("InputSlot"), "EFMediaSource");
   const vxipp::PrinterConfig* other = config.Find("ipps://host:631/q");

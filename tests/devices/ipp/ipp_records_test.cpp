@@ -8,16 +8,14 @@
 #include "installables.h"
 #include "ipp_request.h"
 #include "printer_state.h"
+#include "support/source_tree.h"
 
 namespace {
 
 using vxipp::IppPtr;
 using vxipp::Records;
 
-std::string SourcePath(const std::string& relative) {
-  const char* root = std::getenv("BIDI_SOURCE_DIR");
-  return std::string(root == nullptr ? "." : root) + "/" + relative;
-}
+using bidi::test::SourcePath;
 
 ipp_t* Media(const char* source, const char* type, int width, int height) {
   ipp_t* size = ippNew();
