@@ -2,66 +2,27 @@
 // PPD, and the exit code and one-line error for input it cannot use,
 // including a few malformed PPDs of the real corpus.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 #include "support/source_tree.h"
 
 using bidi::test::ScratchDir;
 
-extern char** environ;
-
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using bidi::test::ProgramRun;
+using bidi::test::RunProgram;
 
-// Runs \p program with \p arguments, its stdout and stderr caught in files of
-// \p dir.
-Outcome RunProgram(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& arguments) {
-  const std::string out = dir.Path("stdout.txt").string();
-  const std::string err = dir.Path("stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  Outcome run;
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  const auto read = [](const std::string& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-  };
-  run.out = read(out);
-  run.err = read(err);
-  return run;
-}
-
-Outcome Tool(const ScratchDir& dir, const std::vector<std::string>& arguments) {
-  return RunProgram(dir, BIDI_PPD_TOOL, arguments);
-}
+ProgramRun Tool(const std::vector<std::string>& arguments) { return RunProgram(BIDI_PPD_TOOL, arguments); }
 
 const char kPpd[] =
     "*PPD-Adobe: \"4.3\"\n"
@@ -87,7 +48,7 @@ class BidiPpdTool : public testing::Test {
 
 TEST_F(BidiPpdTool, CompileWritesTheCacheFileAndSaysWhatItHolds) {
   const std::string ppd = Write("X.ppd", kPpd);
-  const Outcome run = Tool(dir_, {"compile", ppd});
+  const ProgramRun run = Tool({"compile", ppd});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("  keys: "), std::string::npos) << run.out;
@@ -98,13 +59,13 @@ TEST_F(BidiPpdTool, CompileWritesTheCacheFileAndSaysWhatItHolds) {
 
 TEST_F(BidiPpdTool, DumpShowsTheSameModelWithAndWithoutACacheFile) {
   const std::string ppd = Write("X.ppd", kPpd);
-  const Outcome fresh = Tool(dir_, {"dump", ppd});
+  const ProgramRun fresh = Tool({"dump", ppd});
   ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
   EXPECT_NE(fresh.out.find("*Duplex \"Two-Sided\" default=None\n  None \"Off\""), std::string::npos) << fresh.out;
   EXPECT_NE(fresh.out.find("constraints:\n"), std::string::npos);
   EXPECT_NE(fresh.out.find("  *InputSlot Envelope -> *Duplex DuplexNoTumble\n"), std::string::npos) << fresh.out;
   ASSERT_TRUE(std::filesystem::exists(dir_.Path("X.PBJ")));
-  const Outcome cached = Tool(dir_, {"dump", ppd});
+  const ProgramRun cached = Tool({"dump", ppd});
   EXPECT_EQ(cached.exit_code, 0);
   EXPECT_EQ(cached.out, fresh.out);
 }
@@ -114,57 +75,57 @@ TEST_F(BidiPpdTool, DumpShowsTheSameModelWithAndWithoutACacheFile) {
 TEST_F(BidiPpdTool, VerboseDumpSaysWhyTheCacheWasRebuiltAndWhyAPpdFailed) {
   const std::string ppd = Write("X.ppd", kPpd);
   const std::string cache = dir_.Path("X.PBJ").string();
-  const Outcome fresh = Tool(dir_, {"dump", ppd, "--verbose"});
+  const ProgramRun fresh = Tool({"dump", ppd, "--verbose"});
   ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
   EXPECT_EQ(fresh.err, "bidi-ppd: " + cache + ": not used: missing or cannot be opened\n");
-  const Outcome cached = Tool(dir_, {"dump", ppd, "--verbose", "--json"});
+  const ProgramRun cached = Tool({"dump", ppd, "--verbose", "--json"});
   EXPECT_EQ(cached.err, "bidi-ppd: " + cache + ": read\n");
-  EXPECT_EQ(cached.out, Tool(dir_, {"dump", ppd, "--json"}).out);
+  EXPECT_EQ(cached.out, Tool({"dump", ppd, "--json"}).out);
 
   std::filesystem::resize_file(cache, 100);
-  EXPECT_EQ(Tool(dir_, {"dump", ppd, "--verbose"}).err,
+  EXPECT_EQ(Tool({"dump", ppd, "--verbose"}).err,
             "bidi-ppd: " + cache + ": not used: header cut short or damaged\n");
   std::filesystem::last_write_time(ppd, std::filesystem::last_write_time(ppd) + std::chrono::seconds(5));
-  EXPECT_EQ(Tool(dir_, {"dump", ppd, "--verbose"}).err,
+  EXPECT_EQ(Tool({"dump", ppd, "--verbose"}).err,
             "bidi-ppd: " + cache + ": not used: does not record the PPD's current modification time\n");
 
   const std::string bad = Write("bad.ppd", std::string(kPpd) + "*Bar: \"b\n  c\" d\n");
   const std::string empty = Write("empty.ppd", "");
-  EXPECT_EQ(Tool(dir_, {"dump", bad, "--verbose"}).err,
+  EXPECT_EQ(Tool({"dump", bad, "--verbose"}).err,
             "bidi-ppd: " + dir_.Path("bad.PBJ").string() + ": not used: missing or cannot be opened\n" +
                 "bidi-ppd: " + bad + ": the PPD does not parse (malformed statement)\n" + "bidi-ppd: " + bad +
                 ":14: malformed statement\n");
-  EXPECT_EQ(Tool(dir_, {"dump", empty, "--verbose"}).err,
+  EXPECT_EQ(Tool({"dump", empty, "--verbose"}).err,
             "bidi-ppd: " + dir_.Path("empty.PBJ").string() + ": not used: missing or cannot be opened\n" +
                 "bidi-ppd: " + empty + ": the PPD is missing, unreadable or empty\n" + "bidi-ppd: " + empty +
                 ": not a usable PPD\n");
-  EXPECT_EQ(Tool(dir_, {"compile", ppd, "--verbose"}).exit_code, 2) << "only dump explains";
+  EXPECT_EQ(Tool({"compile", ppd, "--verbose"}).exit_code, 2) << "only dump explains";
 }
 
 TEST_F(BidiPpdTool, JsonDumpIsValidJson) {
   const std::string ppd = Write("X.ppd", kPpd);
-  const Outcome run = Tool(dir_, {"dump", ppd, "--json"});
+  const ProgramRun run = Tool({"dump", ppd, "--json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The display name with quotes in it must come out escaped.
   EXPECT_NE(run.out.find("{\"key\":\"*InputSlot\",\"display\":\"Paper \\\"Source\\\"\""), std::string::npos)
       << run.out;
   Write("dump.json", run.out);
-  const Outcome check = RunProgram(dir_, "python3", {"-m", "json.tool", dir_.Path("dump.json").string()});
+  const ProgramRun check = RunProgram("python3", {"-m", "json.tool", dir_.Path("dump.json").string()});
   EXPECT_EQ(check.exit_code, 0) << check.err;
 }
 
 TEST_F(BidiPpdTool, OptionsMayComeAnywhereAndDashDashEndsThem) {
   const std::string ppd = Write("X.ppd", kPpd);
-  const Outcome after = Tool(dir_, {"dump", ppd, "--json"});
+  const ProgramRun after = Tool({"dump", ppd, "--json"});
   ASSERT_EQ(after.exit_code, 0) << after.err;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"dump", "--json", ppd}, {"--json", "dump", ppd}, {"--json", "--", "dump", ppd}}) {
-    const Outcome run = Tool(dir_, arguments);
+    const ProgramRun run = Tool(arguments);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, after.out);
   }
   // After "--" a name that looks like an option is a file.
-  const Outcome dashed = Tool(dir_, {"dump", "--", "--json"});
+  const ProgramRun dashed = Tool({"dump", "--", "--json"});
   EXPECT_EQ(dashed.exit_code, 1);
   EXPECT_EQ(dashed.err, "bidi-ppd: --json: cannot read the file\n");
 }
@@ -204,7 +165,7 @@ TEST_F(BidiPpdTool, UnusableInputGivesOneLineAndExitCode) {
       {{"dump", ok, "--json=yes"}, 2, ""},
   };
   for (const Case& c : cases) {
-    const Outcome run = Tool(dir_, c.arguments);
+    const ProgramRun run = Tool(c.arguments);
     SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
     EXPECT_EQ(run.exit_code, c.exit_code);
     if (c.exit_code == 2) {
@@ -221,7 +182,7 @@ TEST_F(BidiPpdTool, UnreadableFileIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string ppd = Write("X.ppd", kPpd);
   std::filesystem::permissions(ppd, std::filesystem::perms::none);
-  const Outcome run = Tool(dir_, {"dump", ppd});
+  const ProgramRun run = Tool({"dump", ppd});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "bidi-ppd: " + ppd + ": cannot read the file\n");
 }
@@ -247,7 +208,7 @@ TEST_F(BidiPpdTool, MalformedCorpusFilesArePlacedOnTheirLine) {
     // A copy, so that no cache file is left in the corpus.
     const std::filesystem::path copy = dir_.Path("corpus" + std::to_string(i) + ".ppd");
     std::filesystem::copy_file(corpus / name, copy);
-    const Outcome run = Tool(dir_, {"dump", copy.string()});
+    const ProgramRun run = Tool({"dump", copy.string()});
     EXPECT_EQ(run.exit_code, 1) << name;
     EXPECT_EQ(run.err, "bidi-ppd: " + copy.string() + ":" + std::to_string(bad_line) + ": malformed statement\n")
         << name;
@@ -293,21 +254,16 @@ class BidiPpdCheck : public BidiPpdTool {
     Write("tree/sub/bad.ppd", std::string(kPpd) + "*Bar: \"b\" d\n");
     Write("tree/notes.txt", "not a PPD");
     Write("plain.ppd", kPpd);
-    ASSERT_EQ(RunProgram(dir_, "gzip", {"-k", dir_.Path("plain.ppd").string()}).exit_code, 0);
+    ASSERT_EQ(RunProgram("gzip", {"-k", dir_.Path("plain.ppd").string()}).exit_code, 0);
     std::filesystem::rename(dir_.Path("plain.ppd.gz"), dir_.Path("tree/sub/packed.ppd.gz"));
-    const std::string packed = Read(dir_.Path("tree/sub/packed.ppd.gz"));
+    const std::string packed = bidi::test::ReadFile(dir_.Path("tree/sub/packed.ppd.gz"));
     Write("tree/cut.ppd.gz", packed.substr(0, packed.size() / 2));
-  }
-  std::string Read(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
   }
   std::string Tree() { return dir_.Path("tree").string(); }
 };
 
 TEST_F(BidiPpdCheck, SumsUpATreeOfPlainAndCompressedFiles) {
-  const Outcome run = Tool(dir_, {"check", Tree(), "-j", "3"});
+  const ProgramRun run = Tool({"check", Tree(), "-j", "3"});
   EXPECT_EQ(run.exit_code, 1) << run.err;
   const std::string t = Tree();
   EXPECT_NE(run.out.find("checked 5 files in "), std::string::npos) << run.out;
@@ -330,10 +286,10 @@ TEST_F(BidiPpdCheck, SumsUpATreeOfPlainAndCompressedFiles) {
 TEST_F(BidiPpdCheck, JsonIsTheSameWhateverTheNumberOfJobs) {
   std::string previous;
   for (const char* jobs : {"1", "4"}) {
-    const Outcome run = Tool(dir_, {"check", "--json", "--jobs", jobs, Tree()});
+    const ProgramRun run = Tool({"check", "--json", "--jobs", jobs, Tree()});
     EXPECT_EQ(run.exit_code, 1);
     Write("check.json", run.out);
-    EXPECT_EQ(RunProgram(dir_, "python3", {"-m", "json.tool", dir_.Path("check.json").string()}).exit_code, 0)
+    EXPECT_EQ(RunProgram("python3", {"-m", "json.tool", dir_.Path("check.json").string()}).exit_code, 0)
         << run.out;
     const std::string stable = run.out.substr(0, run.out.find("\"seconds\""));
     EXPECT_NE(stable.find("{\"files\":5,\"passed\":3,\"failed\":[{\"file\":\"" + Tree() + "/cut.ppd.gz\",\"line\":0,"),
@@ -348,10 +304,10 @@ TEST_F(BidiPpdCheck, JsonIsTheSameWhateverTheNumberOfJobs) {
 
 TEST_F(BidiPpdCheck, PassingFilesExitZeroAndMissingOnesFail) {
   const std::string t = Tree();
-  const Outcome passing = Tool(dir_, {"check", t + "/ok.ppd", t + "/sub/packed.ppd.gz"});
+  const ProgramRun passing = Tool({"check", t + "/ok.ppd", t + "/sub/packed.ppd.gz"});
   EXPECT_EQ(passing.exit_code, 0) << passing.out;
   EXPECT_NE(passing.out.find("2 passed, 0 failed\n"), std::string::npos) << passing.out;
-  const Outcome missing = Tool(dir_, {"check", t + "/ok.ppd", t + "/gone"});
+  const ProgramRun missing = Tool({"check", t + "/ok.ppd", t + "/gone"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.out.find("  " + t + "/gone: no such file or folder\n"), std::string::npos) << missing.out;
 }

@@ -13,6 +13,7 @@
 
 #include "client/bidi_client.h"
 #include "e2e_support.h"
+#include "support/child_process.h"
 
 namespace e2e {
 namespace {
@@ -55,14 +56,12 @@ TEST_F(ClientRobustnessTest, KilledClientIsRunDownAndSweptWhileOthersAreServed) 
   auto survivor = client->Open(ppd_, u"Printer.Example");
   ASSERT_TRUE(survivor);
 
-  platform::SpawnOptions options;
-  options.pipe_stdin = true;
-  options.pipe_stdout = true;
-  auto doomed = platform::Process::Spawn(
+  std::string line;
+  auto doomed = bidi::test::StartAndHear(
       DOOMED_CLIENT_PATH,
-      {server_->library(), scratch_.dir() + "printer.ppd", "Doomed", std::to_string(kDoomed)}, options);
+      {server_->library(), scratch_.dir() + "printer.ppd", "Doomed", std::to_string(kDoomed)}, line);
   ASSERT_TRUE(doomed);
-  ASSERT_EQ(doomed->ReadLine(), "open");
+  ASSERT_EQ(line, "open");
 
   // Another client keeps calling from before the kill until the sweep is done.
   std::atomic<bool> swept{false};
@@ -99,15 +98,12 @@ TEST_F(ClientRobustnessTest, KilledClientIsRunDownAndSweptWhileOthersAreServed) 
 
 TEST_F(ClientRobustnessTest, KilledKeepAliveClientDoesNotPinTheServer) {
   Serve("[printer Printer.Example]\nfeature Page Size = Letter\n");
-  platform::SpawnOptions options;
-  options.pipe_stdin = true;
-  options.pipe_stdout = true;
-  auto keeper = platform::Process::Spawn(
+  std::string line;
+  auto keeper = bidi::test::StartAndHear(
       DOOMED_CLIENT_PATH,
-      {server_->library(), scratch_.dir() + "printer.ppd", "Printer.Example", "1", "keep"},
-      options);
+      {server_->library(), scratch_.dir() + "printer.ppd", "Printer.Example", "1", "keep"}, line);
   ASSERT_TRUE(keeper);
-  ASSERT_EQ(keeper->ReadLine(), "open");
+  ASSERT_EQ(line, "open");
   keeper->Kill();
   EXPECT_EQ(keeper->Wait(), 128 + 9);
   // The dead keeper's count is cleared at a sweep and the idle stop follows.

@@ -7,6 +7,7 @@
 
 #include "platform/socket.h"
 #include "support/source_tree.h"
+#include "support/child_process.h"
 
 namespace e2e {
 
@@ -21,12 +22,7 @@ std::uint16_t FreeLoopbackPort() {
 int RunPython(const std::string& script, const std::vector<std::string>& arguments) {
   std::vector<std::string> args{bidi::test::SourcePath("tests/e2e/" + script).string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  platform::SpawnOptions options;
-  options.pipe_stdout = true;
-  auto process = platform::Process::Spawn("/usr/bin/python3", args, options);
-  if (!process) return -1;
-  while (auto line = process->ReadLine()) std::printf("%s: %s\n", script.c_str(), line->c_str());
-  return process->Wait();
+  return bidi::test::RunEchoed("/usr/bin/python3", args, script);
 }
 
 bool WaitFor(const std::function<bool()>& done) {

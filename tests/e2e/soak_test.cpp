@@ -22,6 +22,7 @@
 
 #include "client/bidi_client.h"
 #include "e2e_support.h"
+#include "support/child_process.h"
 
 namespace e2e {
 namespace {
@@ -128,12 +129,10 @@ class SoakTest : public ::testing::Test {
   // A client process that opens a connection to the slow printer and is
   // SIGKILLed while it waits for the fetch.
   void KillAClientMidCall(std::mt19937& random) {
-    platform::SpawnOptions options;
-    options.pipe_stdin = true;
-    options.pipe_stdout = true;
-    auto doomed = platform::Process::Spawn(DOOMED_CLIENT_PATH, {server_library_, ppd_, "Doomed", "2"}, options);
+    std::string line;
+    auto doomed = bidi::test::StartAndHear(DOOMED_CLIENT_PATH, {server_library_, ppd_, "Doomed", "2"}, line);
     ASSERT_TRUE(doomed);
-    if (doomed->ReadLine() == "open") std::this_thread::sleep_for(milliseconds(50 + random() % 300));
+    if (line == "open") std::this_thread::sleep_for(milliseconds(50 + random() % 300));
     doomed->Kill();
     (void)doomed->Wait();
     ++killed_;

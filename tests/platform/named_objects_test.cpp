@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/shared_block.h"
 #include "support/scratch_dir.h"
+#include "support/child_process.h"
 
 namespace platform {
 namespace {
@@ -26,14 +27,10 @@ class NamedObjects : public ::testing::Test {
   // \p ready_line (whose text is stored in \p first_line when given).
   static Process Helper(const std::vector<std::string>& arguments,
                         std::string* first_line = nullptr, const SpawnOptions& extra = {}) {
-    SpawnOptions options = extra;
-    options.pipe_stdin = true;
-    options.pipe_stdout = true;
-    Result<Process> child = Process::Spawn(BIDI_PLATFORM_HELPER, arguments, options);
-    EXPECT_TRUE(child.ok());
-    std::optional<std::string> line = child->ReadLine();
-    EXPECT_TRUE(line.has_value());
-    if (first_line != nullptr && line) *first_line = *line;
+    std::string line;
+    std::optional<Process> child = bidi::test::StartAndHear(BIDI_PLATFORM_HELPER, arguments, line, extra);
+    EXPECT_FALSE(line.empty());
+    if (first_line != nullptr) *first_line = line;
     return std::move(*child);
   }
 

@@ -8,6 +8,8 @@
 
 #include "test_interface.h"
 #include "test_server.h"
+#include "support/child_process.h"
+#include "support/source_tree.h"
 
 namespace rpc_test {
 namespace {
@@ -16,14 +18,9 @@ constexpr const char* kName = "independent";
 
 // Runs a script from this folder with Debian's python3; its exit status.
 int RunScript(const char* script, const std::vector<std::string>& arguments) {
-  std::vector<std::string> args{std::string(std::getenv("BIDI_SOURCE_DIR")) + "/tests/rpc/" + script};
+  std::vector<std::string> args{bidi::test::SourcePath("tests/rpc").append(script).string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  platform::SpawnOptions options;
-  options.pipe_stdout = true;
-  auto process = platform::Process::Spawn("/usr/bin/python3", args, options);
-  if (!process) return -1;
-  while (auto line = process->ReadLine()) std::printf("%s: %s\n", script, line->c_str());
-  return process->Wait();
+  return bidi::test::RunEchoed("/usr/bin/python3", args, script);
 }
 
 class IndependentClientTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "rpc/pdu_stream.h"
 #include "test_interface.h"
 #include "test_server.h"
+#include "support/child_process.h"
 
 namespace rpc_test {
 namespace {
@@ -488,13 +489,9 @@ TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBindOnEitherEndpoint) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> command = c.as_user;
     command.insert(command.end(), {"/usr/bin/python3", "-c", script, c.endpoint, bind_hex});
-    platform::SpawnOptions options;
-    options.pipe_stdout = true;
-    auto child = platform::Process::Spawn(
-        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), options);
-    ASSERT_TRUE(child.ok());
-    EXPECT_EQ(child->ReadLine(), c.outcome);
-    child->Wait();
+    const bidi::test::ProgramRun run =
+        bidi::test::RunProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
+    EXPECT_EQ(run.out, std::string(c.outcome) + "\n") << run.err;
   }
   fs::permissions(fs::path(path_).parent_path(), fs::perms::owner_all);
 }

@@ -10,6 +10,7 @@
 
 #include "test_interface.h"
 #include "test_server.h"
+#include "support/child_process.h"
 
 namespace rpc_test {
 namespace {
@@ -123,11 +124,10 @@ TEST_F(RuntimeTest, FaultsForUnknownOperationAndBadStub) {
 
 TEST_F(RuntimeTest, KilledClientsHandlesAreRunDown) {
   ASSERT_EQ(Reset(client_), Status::kOk);
-  platform::SpawnOptions options;
-  options.pipe_stdin = options.pipe_stdout = true;
-  auto child = platform::Process::Spawn(HelperPath("rpc_test_client"), {kName, "3"}, options);
-  ASSERT_TRUE(child.ok());
-  ASSERT_EQ(child->ReadLine(), "opened");
+  std::string line;
+  auto child = bidi::test::StartAndHear(HelperPath("rpc_test_client"), {kName, "3"}, line);
+  ASSERT_TRUE(child);
+  ASSERT_EQ(line, "opened");
   EXPECT_EQ(WaitForStats(client_, [](const Stats& s) { return s.open_handles == 3; }).open_handles,
             3);
   child->Kill();

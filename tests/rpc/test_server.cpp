@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/source_tree.h"
+#include "support/child_process.h"
 
 namespace rpc_test {
 
@@ -14,14 +15,12 @@ std::string HelperPath(const char* name) {
 ServerProcess::ServerProcess(const std::string& name, const std::vector<std::string>& arguments) {
   std::vector<std::string> args{name};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  platform::SpawnOptions options;
-  options.pipe_stdout = true;
-  auto process = platform::Process::Spawn(HelperPath("rpc_test_server"), args, options);
-  if (!process) return;
-  process_.emplace(std::move(*process));
-  auto line = process_->ReadLine();
-  if (!line || line->rfind("ready ", 0) != 0) return;
-  tcp_port_ = static_cast<uint16_t>(std::stoi(line->substr(6)));
+  std::string line;
+  std::optional<platform::Process> started = bidi::test::StartAndHear(HelperPath("rpc_test_server"), args, line);
+  if (!started) return;
+  process_.emplace(std::move(*started));
+  if (!line.starts_with("ready ")) return;
+  tcp_port_ = static_cast<uint16_t>(std::stoi(line.substr(6)));
   ready_ = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/process.h"
 #include "support/scratch_dir.h"
+#include "support/child_process.h"
 
 class HelperProcessTest : public testing::Test {
  protected:
@@ -18,14 +19,7 @@ class HelperProcessTest : public testing::Test {
 
   // Starts the helper and returns it with the line it printed once ready.
   static platform::Process Helper(const std::vector<std::string>& arguments, std::string& line) {
-    platform::SpawnOptions options;
-    options.pipe_stdin = true;
-    options.pipe_stdout = true;
-    platform::Result<platform::Process> child =
-        platform::Process::Spawn(BIDI_SHARE_HELPER, arguments, options);
-    EXPECT_TRUE(child.ok());
-    line = child->ReadLine().value_or("");
-    return std::move(child).value();
+    return std::move(*bidi::test::StartAndHear(BIDI_SHARE_HELPER, arguments, line));
   }
 
   // Lets the helper run to its end; its exit status.

@@ -15,6 +15,7 @@
 #include "interface/bidi_share.h"
 #include "interface/instance_names.h"
 #include "server_process.h"
+#include "support/child_process.h"
 
 namespace servertest {
 namespace {
@@ -84,17 +85,11 @@ TEST_F(ServerProcessTest, UnservableProcessesExitZeroSayingWhyAndUsageErrorsTwo)
     for (auto& [name, value] : environment) {
       if (name == "BIDI_RUNTIME_DIR" && !c.runtime_dir.empty()) value = c.runtime_dir;
     }
-    environment.emplace_back("SERVER_STDERR", scratch_.dir() + "stderr");
-    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$SERVER_STDERR\"",
-                                   BIDI_SERVER_PATH};
-    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
     platform::SpawnOptions options;
     options.environment = environment;
-    auto server = platform::Process::Spawn("/bin/sh", shell, options);
-    ASSERT_TRUE(server);
-    EXPECT_EQ(server->Wait(), c.exit_code);
-    std::ifstream in(scratch_.dir() + "stderr");
-    const std::string err{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const bidi::test::ProgramRun server = bidi::test::RunProgram(BIDI_SERVER_PATH, c.arguments, options);
+    EXPECT_EQ(server.exit_code, c.exit_code);
+    const std::string& err = server.err;
     if (c.says != nullptr) {
       EXPECT_TRUE(err.starts_with("bidi-server: ")) << err;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -236,12 +231,10 @@ TEST_F(ServerProcessTest, KilledClientIsRunDownAndSwept) {
   platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
-  platform::SpawnOptions options;
-  options.pipe_stdin = true;
-  options.pipe_stdout = true;
-  auto client = platform::Process::Spawn(TEST_CLIENT_PATH, {"Printer.Example"}, options);
+  std::string line;
+  auto client = bidi::test::StartAndHear(TEST_CLIENT_PATH, {"Printer.Example"}, line);
   ASSERT_TRUE(client);
-  ASSERT_EQ(client->ReadLine(), "open");
+  ASSERT_EQ(line, "open");
   client->Kill();
   EXPECT_EQ(client->Wait(), 128 + 9);
 

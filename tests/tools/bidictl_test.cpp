@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "server_process.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ const char kPrinterConfig[] =
     "discover found={first}/{second}/{value}\n"
     "[printer Printer.Example]\n";
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using bidi::test::ReadFile;
+using bidi::test::RunProgram;
+using ToolRun = bidi::test::ProgramRun;
 
 class BiDiCtlTest : public ::testing::Test {
  protected:
@@ -43,39 +37,22 @@ class BiDiCtlTest : public ::testing::Test {
   }
 
   // Runs bidictl with \p arguments (and \p runtime_dir instead of the
-  // scratch's when given); standard error goes through a file.
+  // scratch's when given).
   ToolRun Bidictl(const std::vector<std::string>& arguments,
                   const std::string& runtime_dir = "") const {
-    const std::string err = scratch_.dir() + "stderr";
-    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$BIDICTL_STDERR\"", BIDICTL_PATH};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
     platform::SpawnOptions options;
-    options.pipe_stdout = true;
     options.environment = scratch_.ServerEnvironment(20, 300);
     for (auto& [name, value] : options.environment) {
       if (name == "BIDI_RUNTIME_DIR" && !runtime_dir.empty()) value = runtime_dir;
     }
-    options.environment.emplace_back("BIDICTL_STDERR", err);
     options.environment.emplace_back("BIDI_LIBRARY", "");
-    ToolRun run;
-    auto process = platform::Process::Spawn("/bin/sh", shell, options);
-    if (!process) return run;
-    while (std::optional<std::string> line = process->ReadLine()) run.out += *line + "\n";
-    run.exit_code = process->Wait();
-    run.err = ReadFile(err);
-    return run;
+    return RunProgram(BIDICTL_PATH, arguments, options);
   }
 
   // Whether \p json parses, by Python's own parser.
   bool ValidJson(const std::string& json) const {
     const std::string path = scratch_.WriteFile("out.json", json);
-    platform::SpawnOptions options;
-    options.pipe_stdout = true;  // the reformatted text is not wanted
-    auto process = platform::Process::Spawn("/usr/bin/python3", {"-m", "json.tool", path}, options);
-    if (!process) return false;
-    while (process->ReadLine()) {
-    }
-    return process->Wait() == 0;
+    return RunProgram("/usr/bin/python3", {"-m", "json.tool", path}).exit_code == 0;
   }
 
   std::vector<std::string> Session(std::vector<std::string> steps) const {
@@ -249,11 +226,10 @@ TEST_F(BiDiCtlTest, UnreachableServerAndFailedCallsHaveTheirOwnStatus) {
   EXPECT_NE(absent.err.find("libvxsim:{01581BEB"), std::string::npos) << absent.err;
 
   // A server of another interface refuses the binding: the call fails.
-  platform::SpawnOptions options;
-  options.pipe_stdout = true;
-  auto other = platform::Process::Spawn(RPC_TEST_SERVER_PATH, {"other-interface"}, options);
+  std::string line;
+  auto other = bidi::test::StartAndHear(RPC_TEST_SERVER_PATH, {"other-interface"}, line);
   ASSERT_TRUE(other);
-  ASSERT_TRUE(other->ReadLine().value_or("").starts_with("ready"));
+  ASSERT_TRUE(line.starts_with("ready"));
   ToolRun refused = Bidictl({"--endpoint", "other-interface", "open", ppd_, "Printer.Example"});
   EXPECT_EQ(refused.exit_code, 4);
   ExpectOneErrorLine(refused);

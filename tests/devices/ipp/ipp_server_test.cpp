@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "ipp_fixture.h"
 #include "platform/process.h"
 #include "server_process.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -29,10 +31,7 @@ class FixtureEnvironment : public ::testing::Environment {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FixtureEnvironment);
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-};
+using ToolRun = bidi::test::ProgramRun;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -102,15 +101,11 @@ class IppServerTest : public ::testing::Test {
 
   ToolRun Tool(const std::string& path, const std::vector<std::string>& arguments) const {
     platform::SpawnOptions options;
-    options.pipe_stdout = true;
     options.environment = scratch_.ServerEnvironment(20, 300);
     options.environment.emplace_back("VXIPP_CONFIG", config_);
     options.environment.emplace_back("VXIPP_TIMEOUT_MS", "10000");
-    ToolRun run;
-    auto process = platform::Process::Spawn(path, arguments, options);
-    if (!process) return run;
-    while (std::optional<std::string> line = process->ReadLine()) run.out += *line + "\n";
-    run.exit_code = process->Wait();
+    ToolRun run = bidi::test::RunProgram(path, arguments, options);
+    std::fputs(run.err.c_str(), stderr);  // left in the test's log, as before
     return run;
   }
 
