@@ -29,12 +29,14 @@ void OperationQueue::QueueLocked(std::uint32_t mask) {
 }
 
 void OperationQueue::StartWorkerLocked() {
-  if (worker_ && worker_->IsRunning()) return;
-  // A worker that ended has returned: destroying its object joins at once.
+  if (worker_active_) return;
+  // A worker that ended takes no lock on its way out: joining it here waits
+  // for nothing but its return.
   worker_.reset();
   auto started = platform::Thread::Start("device operations", [this] { return RunWorker(); });
   if (started) {
     worker_ = std::move(started).value();
+    worker_active_ = true;
     return;
   }
   // Nobody would ever finish them: let their waiters see the bits missing.
@@ -52,18 +54,29 @@ std::shared_ptr<CBiDiOperation> OperationQueue::First(bool pending_only) const {
   return nullptr;
 }
 
+// How long a worker with nothing to do waits for the next request before it
+// ends: an idle connection then holds no thread (stack and thread-local
+// caches), while a burst of requests still reuses one.
+static constexpr platform::Milliseconds kWorkerLinger{1000};
+
 std::uint32_t OperationQueue::RunWorker() {
-  for (;;) {
+  for (bool lingered = false;;) {
     std::uint32_t pass_mask = 0;
     {
       AutoLock lock(lock_);
       if (auto operation = First(true)) pass_mask = operation->Mask();
-      if (pass_mask == 0 && stop_) return 0;
+      // Decided under the lock, so that a request either finds the worker
+      // active and is run by it, or starts another.
+      if (pass_mask == 0 && (lingered || stop_)) {
+        worker_active_ = false;
+        return 0;
+      }
     }
     if (pass_mask == 0) {
-      (void)wake_.Wait(platform::kInfinite);
+      lingered = wake_.Wait(kWorkerLinger) == platform::WaitResult::kTimeout;
       continue;
     }
+    lingered = false;
     pass_(pass_mask);
     AutoLock lock(lock_);
     for (const auto& operation : operations_)

@@ -1,8 +1,9 @@
 // OperationQueue: a connection's listed requests for data sets and the
 // worker thread that runs them. The worker takes the first pending
 // operation, runs one pass for its mask (the pass callback, outside the
-// lock) and then finishes every listed operation that pass covered.
-// Thread-safe; its lock is taken alone, never with another one held.
+// lock) and then finishes every listed operation that pass covered. With
+// nothing pending for a while it ends, and the next request starts another,
+// so that an idle connection holds no thread. Thread-safe; its lock is taken alone, never with another one held.
 #ifndef BIDI_CONNECTION_OPERATION_QUEUE_H
 #define BIDI_CONNECTION_OPERATION_QUEUE_H
 
@@ -43,7 +44,8 @@ class OperationQueue {
   /// vain.
   void Remove(std::uint32_t mask) EXCLUDES(lock_);
   /// Ends the worker: pending operations within \p dropped are removed,
-  /// the others still run. Waits for the thread.
+  /// the others still run. Waits for the thread; a later request starts
+  /// another.
   void Stop(std::uint32_t dropped) EXCLUDES(lock_);
   /// Number of listed operations, pending or finished.
   std::size_t Listed() EXCLUDES(lock_);
@@ -62,6 +64,8 @@ class OperationQueue {
   AutoMutex lock_;
   std::vector<std::shared_ptr<CBiDiOperation>> operations_ GUARDED_BY(lock_);
   std::unique_ptr<platform::Thread> worker_ GUARDED_BY(lock_);
+  // True from the worker's start until it decides to end.
+  bool worker_active_ GUARDED_BY(lock_) = false;
   platform::Event wake_{platform::ResetPolicy::kAutomatic, platform::InitialState::kNotSignaled};
   int stop_ GUARDED_BY(lock_) = 0;
 };
