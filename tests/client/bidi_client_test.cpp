@@ -21,8 +21,8 @@ namespace bidi_client {
 namespace {
 
 using namespace std::string_literals;
-using servertest::kSimEndpoint;
-using servertest::ServerScratch;
+using bidi::test::kSimEndpoint;
+using bidi::test::ServerScratch;
 
 const char kPrinterConfig[] =
     "ppd device.ppd\n"
@@ -42,7 +42,7 @@ class BiDiClientTest : public ::testing::Test {
   void TearDown() override {
     // Servers started on demand are not our children: let them stop on
     // idleness before the scratch directory goes.
-    EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
+    EXPECT_TRUE(bidi::test::WaitForServersToEnd(library_));
   }
 
   // Options that start a server stopping after \p idle_ms without calls.
@@ -59,7 +59,7 @@ class BiDiClientTest : public ::testing::Test {
   platform::Process StartServer() {
     share_->RefreshReferenceTick();
     platform::Process server = scratch_.Start({library_}, 20, 2000);
-    EXPECT_TRUE(servertest::BiDiCaller().WaitUntilServing());
+    EXPECT_TRUE(bidi::test::BiDiCaller().WaitUntilServing());
     return server;
   }
 
@@ -102,7 +102,7 @@ TEST_F(BiDiClientTest, OpensAgainAfterTheServerWentAway) {
   EXPECT_EQ(first->IsConnected().value(), true);
 
   // Nobody calls: the server stops although the printer is still open.
-  ASSERT_TRUE(servertest::WaitForServersToEnd(library_));
+  ASSERT_TRUE(bidi::test::WaitForServersToEnd(library_));
   EXPECT_EQ(first->IsConnected().error(), Error::kServerUnavailable);
 
   Result<Printer> second = client.Open(u"/x.ppd", u"Printer.Example");
@@ -138,7 +138,7 @@ TEST_F(BiDiClientTest, ClientCountIsRaisedOnlyWhileKeepingAlive) {
   printer = Error::kConnectionLost;
   keeper.reset();
   EXPECT_EQ(share_->ClientCount(), 0u);
-  EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
+  EXPECT_TRUE(bidi::test::WaitForServersToEnd(library_));
 }
 
 TEST_F(BiDiClientTest, EveryCallRefreshesTheReferenceTick) {

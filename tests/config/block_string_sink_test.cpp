@@ -9,6 +9,8 @@
 
 #include "config/cfg_settings.h"
 
+namespace {
+
 TEST(InternBlockString, StopsInterningAtTheFirstTextPastTheLimit) {
   CfgSettings::Soup soup;
   for (uint32_t i = 0; i + 1 < kMaxBlockSoupStrings; ++i) {
@@ -37,3 +39,5 @@ TEST(InternBlockString, StopsInterningAtTheFirstTextPastTheLimit) {
   EXPECT_EQ(soup.Find(u"after"), -1) << "nothing is interned after the overflow";
   EXPECT_EQ(InternBlockString(nullptr, u"x"), -1);
 }
+
+}  // namespace

@@ -15,9 +15,11 @@
 #include "store/little_endian.h"
 #include "support/scratch_dir.h"
 
+namespace {
+
 using bidi::test::ScratchDir;
 
-static std::array<uint32_t, kBlockSlotCount> SlotSizes(std::initializer_list<std::pair<uint32_t, uint32_t>> sizes) {
+std::array<uint32_t, kBlockSlotCount> SlotSizes(std::initializer_list<std::pair<uint32_t, uint32_t>> sizes) {
   std::array<uint32_t, kBlockSlotCount> result{};
   for (auto [slot, size] : sizes) result[slot] = size;
   return result;
@@ -262,3 +264,5 @@ TEST(BlockSlots, AllocFreeAndSize) {
   EXPECT_FALSE(slots.IsPresent(3));
   EXPECT_FALSE(slots.IsPresent(11));
 }
+
+}  // namespace

@@ -13,6 +13,8 @@
 
 #include "support/scratch_dir.h"
 
+namespace {
+
 using bidi::test::ScratchDir;
 
 TEST(CompanionPath, ReplacesTheExtensionAndKeepsTheRest) {
@@ -118,7 +120,7 @@ TEST(CfgSettingsManager, ProcessManagerUsesTheCompanionModule) {
   EXPECT_EQ(AcquireConfiguration(nullptr), nullptr);
 }
 
-static const char kPPD[] =
+const char kPPD[] =
     "*PPD-Adobe: \"4.3\"\n"
     "*LanguageVersion: English\n"
     "*OpenUI *Duplex/Two-Sided: PickOne\n"
@@ -126,11 +128,11 @@ static const char kPPD[] =
     "*Duplex None/Off: \"\"\n"
     "*Duplex DuplexTumble/Short Edge: \"\"\n"
     "*CloseUI: *Duplex\n";
-static const char kCollate[] =
+const char kCollate[] =
     "*OpenUI *Collate: Boolean\n*DefaultCollate: True\n"
     "*Collate True: \"\"\n*Collate False: \"\"\n*CloseUI: *Collate\n";
 
-static bool Knows(CfgSettings* configuration, const char16_t* keyword) {
+bool Knows(CfgSettings* configuration, const char16_t* keyword) {
   CBaseSoup* soup = configuration != nullptr ? configuration->GetSoup() : nullptr;
   return soup != nullptr && soup->Find(keyword) >= 0;
 }
@@ -219,3 +221,5 @@ TEST(CfgSettingsManager, DropsOnlyConfigurationsNobodyHeldForTheLifetime) {
   EXPECT_EQ(again->GetPPDPath(), u"/p/pinned.ppd");
   manager.Release(u"/p/pinned.ppd", again);
 }
+
+}  // namespace

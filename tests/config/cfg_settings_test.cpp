@@ -16,9 +16,11 @@
 #include "store/str_soup.h"
 #include "support/scratch_dir.h"
 
+namespace {
+
 using bidi::test::ScratchDir;
 
-static const char kHead[] =
+const char kHead[] =
     "*PPD-Adobe: \"4.3\"\n"
     "*LanguageVersion: English\n"
     "*OpenUI *Duplex/Two-Sided: PickOne\n"
@@ -38,7 +40,7 @@ static const char kHead[] =
     "*OutputBin Lower: \"\"\n"
     "*CloseUI: *OutputBin\n";
 
-static std::string Collate(const char* default_choice) {
+std::string Collate(const char* default_choice) {
   return std::string("*OpenUI *Collate: Boolean\n*DefaultCollate: ") + default_choice +
          "\n*Collate True: \"\"\n*Collate False: \"\"\n*CloseUI: *Collate\n";
 }
@@ -288,3 +290,5 @@ TEST_F(CfgSettingsTest, TheCachedSoupHoldsTheTextsResolutionNames) {
   }
   EXPECT_EQ(last, expected);
 }
+
+}  // namespace

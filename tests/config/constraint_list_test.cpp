@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-static std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   return std::vector<uint8_t>(values.begin(), values.end());
 }
 
@@ -59,3 +61,5 @@ TEST(WriteConstraintListBlock, FramesTheListLikeAnEntryBlock) {
   EXPECT_EQ(block, expected);
   EXPECT_EQ(WriteConstraintListBlock(edges, block.data(), 45), size) << "too small: nothing written";
 }
+
+}  // namespace

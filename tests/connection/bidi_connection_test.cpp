@@ -10,7 +10,7 @@
 
 namespace {
 
-using ConnectionTest = connectiontest::ConnectionFixture;
+using ConnectionTest = bidi::test::ConnectionFixture;
 
 struct ConnectCase {
   const char* name;

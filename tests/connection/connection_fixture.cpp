@@ -6,7 +6,7 @@
 #include "support/sim_call_log.h"
 #include "support/source_tree.h"
 
-namespace connectiontest {
+namespace bidi::test {
 
 ConnectionFixture::ConnectionFixture()
     : scratch_("bidi-conn"), dir_(scratch_.path().string() + "/") {
@@ -42,4 +42,4 @@ int ConnectionFixture::CallsOf(const std::string& entry) const {
   return static_cast<int>(bidi::test::CountCalls(dir_ + "calls.log", entry));
 }
 
-}  // namespace connectiontest
+}  // namespace bidi::test

@@ -14,7 +14,7 @@
 #include "server/bidi_server.h"
 #include "support/scratch_dir.h"
 
-namespace connectiontest {
+namespace bidi::test {
 
 class ConnectionFixture : public ::testing::Test {
  protected:
@@ -43,6 +43,6 @@ class ConnectionFixture : public ::testing::Test {
   int copies_ = 0;
 };
 
-}  // namespace connectiontest
+}  // namespace bidi::test
 
 #endif  // TESTS_CONNECTION_CONNECTION_FIXTURE_H

@@ -15,7 +15,7 @@
 
 namespace {
 
-using connectiontest::ConnectionFixture;
+using bidi::test::ConnectionFixture;
 
 // A record whose fields hold \p key and \p value, terminated.
 VXKeyVal Record(std::u16string_view key, std::u16string_view value) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using connectiontest::ConnectionFixture;
+using bidi::test::ConnectionFixture;
 
 class OperationQueueTest : public ConnectionFixture {
  protected:

@@ -9,18 +9,23 @@
 
 #include "hex_test_util.h"
 
-static constexpr char16_t kDefault[] = u"5B0A7F42-D1E9-4a3c-B7E5-60D4A9F1C82E";
+namespace {
 
-static std::string Narrow(const std::u16string& ascii) {
+using bidi::test::BytesOf;
+using bidi::test::HexOf;
+
+constexpr char16_t kDefault[] = u"5B0A7F42-D1E9-4a3c-B7E5-60D4A9F1C82E";
+
+std::string Narrow(const std::u16string& ascii) {
   return std::string(ascii.begin(), ascii.end());
 }
 
-static std::u16string Encrypt(const char16_t* text, const char16_t* pass_phrase = kDefault) {
+std::u16string Encrypt(const char16_t* text, const char16_t* pass_phrase = kDefault) {
   const Crypto crypto(pass_phrase, kCalgRc4, kPasswordKeyBits);
   return crypto.EncryptText(text).value_or(u"<null>");
 }
 
-static std::u16string Decrypt(const char16_t* hex) {
+std::u16string Decrypt(const char16_t* hex) {
   const Crypto crypto(kDefault, kCalgRc4, kPasswordKeyBits);
   const auto plain = crypto.DecryptText(hex);
   return plain ? std::u16string(plain->data()) : u"<null>";
@@ -124,3 +129,5 @@ TEST(Crypto, FailsCleanly) {
   // An odd last digit is ignored rather than refused.
   EXPECT_EQ(Decrypt(u"C273DAB8D02DC155F"), u"abc");
 }
+
+}  // namespace

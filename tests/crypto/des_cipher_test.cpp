@@ -8,14 +8,19 @@
 
 #include "hex_test_util.h"
 
-static std::array<std::uint8_t, 8> Block(const std::string& hex) {
+namespace {
+
+using bidi::test::BytesOf;
+using bidi::test::HexOf;
+
+std::array<std::uint8_t, 8> Block(const std::string& hex) {
   std::array<std::uint8_t, 8> block{};
   const auto bytes = BytesOf(hex);
   std::copy(bytes.begin(), bytes.end(), block.begin());
   return block;
 }
 
-static std::string EncryptOneBlock(const std::string& key, const std::string& plain) {
+std::string EncryptOneBlock(const std::string& key, const std::string& plain) {
   const auto key_bytes = Block(key);
   const DesCipher des(key_bytes);
   std::array<std::uint8_t, 8> out{};
@@ -75,3 +80,5 @@ TEST(DesCipher, EncryptsPaddedDataBlockByBlock) {
     EXPECT_EQ(HexOf(des.EncryptPadded(plain)), c.cipher) << '"' << c.plain << '"';
   }
 }
+
+}  // namespace

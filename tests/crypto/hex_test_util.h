@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace bidi::test {
+
 inline std::vector<std::uint8_t> BytesOf(const std::string& hex) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -22,3 +24,5 @@ inline std::string HexOf(const std::vector<std::uint8_t>& bytes) {
   }
   return hex;
 }
+
+}  // namespace bidi::test

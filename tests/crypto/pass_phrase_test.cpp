@@ -7,6 +7,8 @@
 
 #include "crypto/crypto.h"
 
+namespace {
+
 TEST(PassPhrase, ChecksForm) {
   EXPECT_EQ(ParsePassPhrase(nullptr), u"5B0A7F42-D1E9-4a3c-B7E5-60D4A9F1C82E");
   const char* good[] = {"00000000-0000-0000-0000-000000000000",
@@ -61,3 +63,5 @@ TEST(PassPhraseDeathTest, ReadsEnvironmentOnce) {
         << '"' << broken << '"';
   }
 }
+
+}  // namespace

@@ -5,7 +5,7 @@
 
 #include "sim_harness.h"
 
-namespace simtest {
+namespace bidi::test {
 namespace {
 
 TEST(SimConfig, SamplePrinterFixtureLoads) {
@@ -144,4 +144,4 @@ TEST(SimConfig, BoundaryLengthsAndCrLfAreAccepted) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace bidi::test

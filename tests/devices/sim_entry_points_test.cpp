@@ -8,7 +8,7 @@
 
 #include "sim_harness.h"
 
-namespace simtest {
+namespace bidi::test {
 namespace {
 
 using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -355,4 +355,4 @@ TEST_F(SimEntryPoints, ConnectionsAndDiscoveryRunConcurrently) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace bidi::test

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace simtest {
+namespace bidi::test {
 
 SimHarness::SimHarness() : scratch_("vxsim-test"), dir_(scratch_.path().string() + "/") {}
 
@@ -66,4 +66,4 @@ std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& l
   return records;
 }
 
-}  // namespace simtest
+}  // namespace bidi::test

@@ -14,7 +14,7 @@
 #include "support/source_tree.h"
 #include "vxdevice/vxdevice.h"
 
-namespace simtest {
+namespace bidi::test {
 
 using EntryPoints = VXEntryPoints;
 
@@ -60,6 +60,6 @@ using bidi::test::SourcePath;
 /// The (key, value) pairs of a list of VXKeyVal records, as UTF-16.
 std::vector<std::pair<std::u16string, std::u16string>> Records(const VXObList& list);
 
-}  // namespace simtest
+}  // namespace bidi::test
 
 #endif  // TESTS_DEVICES_SIM_HARNESS_H

@@ -15,7 +15,7 @@
 #include "e2e_support.h"
 #include "support/child_process.h"
 
-namespace e2e {
+namespace bidi::test {
 namespace {
 
 using bidi_client::BiDiClient;
@@ -41,7 +41,7 @@ class ClientRobustnessTest : public ::testing::Test {
     return std::make_unique<BiDiClient>(options);
   }
 
-  servertest::ServerScratch scratch_;
+  bidi::test::ServerScratch scratch_;
   std::u16string ppd_;
   std::optional<HeldServer> server_;
 };
@@ -169,4 +169,4 @@ TEST_F(ClientRobustnessTest, TwentyClientsAskForDataWhileOthersOpenAndClose) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace bidi::test

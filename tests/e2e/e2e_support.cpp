@@ -9,7 +9,7 @@
 #include "support/source_tree.h"
 #include "support/child_process.h"
 
-namespace e2e {
+namespace bidi::test {
 
 
 std::uint16_t FreeLoopbackPort() {
@@ -33,7 +33,7 @@ bool WaitFor(const std::function<bool()>& done) {
   return done();
 }
 
-HeldServer::HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_port)
+HeldServer::HeldServer(bidi::test::ServerScratch& scratch, std::uint16_t tcp_port)
     : scratch_(scratch), library_(scratch.CopySim("libvxsim.so")) {
   share_ = std::make_unique<CBiDiShare>(kBiDiShareMappingGuid, Wide(library_).c_str());
   share_->IncrementClientCount();
@@ -45,7 +45,7 @@ HeldServer::HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_por
     while (auto line = process_->ReadLine())
       if (*line == "Request to shutdown") ++shutdowns_;
   });
-  serving_ = servertest::BiDiCaller().WaitUntilServing();
+  serving_ = bidi::test::BiDiCaller().WaitUntilServing();
 }
 
 HeldServer::~HeldServer() {
@@ -74,4 +74,4 @@ int HeldServer::Stop() {
   return status;
 }
 
-}  // namespace e2e
+}  // namespace bidi::test

@@ -18,7 +18,7 @@
 #include "server_process.h"
 #include "support/scratch_dir.h"
 
-namespace e2e {
+namespace bidi::test {
 
 using bidi::test::Wide;
 /// A loopback TCP port that was free a moment ago; 0 when none was found.
@@ -39,7 +39,7 @@ class HeldServer {
  public:
   /// Starts the server and waits until it serves; with \p tcp_port it also
   /// listens on that loopback port.
-  explicit HeldServer(servertest::ServerScratch& scratch, std::uint16_t tcp_port = 0);
+  explicit HeldServer(bidi::test::ServerScratch& scratch, std::uint16_t tcp_port = 0);
   /// Kills the server if it still runs.
   ~HeldServer();
   HeldServer(const HeldServer&) = delete;
@@ -60,7 +60,7 @@ class HeldServer {
   int Stop();
 
  private:
-  servertest::ServerScratch& scratch_;
+  bidi::test::ServerScratch& scratch_;
   std::string library_;
   std::unique_ptr<CBiDiShare> share_;
   std::optional<platform::Process> process_;
@@ -69,6 +69,6 @@ class HeldServer {
   std::thread reader_;
 };
 
-}  // namespace e2e
+}  // namespace bidi::test
 
 #endif  // TESTS_E2E_E2E_SUPPORT_H

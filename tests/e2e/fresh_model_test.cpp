@@ -13,7 +13,7 @@
 #include "client/bidi_client.h"
 #include "e2e_support.h"
 
-namespace e2e {
+namespace bidi::test {
 namespace {
 
 using bidi_client::Setting;
@@ -51,7 +51,7 @@ TEST(FreshModel, NewConnectionsSeeTheChangedPPDOldOnesKeepTheirs) {
       {"deleted", [](const std::string& ppd) { std::filesystem::remove(ppd); }, std::nullopt},
   };
   for (const Case& c : cases) {
-    servertest::ServerScratch scratch;
+    bidi::test::ServerScratch scratch;
     scratch.UseConfig("[printer P]\nfeature Page Size = Letter\nfeature Media Type = Thick\n");
     const std::string ppd = scratch.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd");
     HeldServer server(scratch);
@@ -78,4 +78,4 @@ TEST(FreshModel, NewConnectionsSeeTheChangedPPDOldOnesKeepTheirs) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace bidi::test

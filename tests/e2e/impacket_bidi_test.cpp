@@ -8,7 +8,7 @@
 
 #include "e2e_support.h"
 
-namespace e2e {
+namespace bidi::test {
 namespace {
 
 // What impacket_bidi_client.py expects of the printer and the discovery.
@@ -20,7 +20,7 @@ const char kConfig[] =
     "feature Media Type = Thick\n";
 
 TEST(ImpacketBiDiTest, ThreadsFaultsAndACleanStop) {
-  servertest::ServerScratch scratch;
+  bidi::test::ServerScratch scratch;
   scratch.UseConfig(kConfig);
   std::string ppd = scratch.CopyFixture("tests/fixtures/datasets/printer.ppd", "printer.ppd");
   std::uint16_t port = FreeLoopbackPort();
@@ -38,4 +38,4 @@ TEST(ImpacketBiDiTest, ThreadsFaultsAndACleanStop) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace bidi::test

@@ -16,7 +16,7 @@
 #include "client/bidi_client.h"
 #include "e2e_support.h"
 
-namespace e2e {
+namespace bidi::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,7 +95,7 @@ class SpecialFilesTest : public ::testing::Test {
     return printer->GetData(bidi_client::kDataSetFeatures);
   }
 
-  servertest::ServerScratch scratch_;
+  bidi::test::ServerScratch scratch_;
   std::string good_;
   std::optional<HeldServer> server_;
   std::unique_ptr<BiDiClient> client_;
@@ -144,4 +144,4 @@ TEST_F(SpecialFilesTest, EachCallAnswersInTimeWhileOthersAreServed) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace bidi::test

@@ -24,7 +24,7 @@
 #include "e2e_support.h"
 #include "support/child_process.h"
 
-namespace e2e {
+namespace bidi::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -169,7 +169,7 @@ class SoakTest : public ::testing::Test {
     return UsageOf(server_->pid());
   }
 
-  servertest::ServerScratch scratch_;
+  bidi::test::ServerScratch scratch_;
   std::string ppd_;
   std::string server_library_;
   std::optional<HeldServer> server_;
@@ -209,7 +209,7 @@ TEST_F(SoakTest, ChurnWithKilledClientsAndOneKilledServer) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace bidi::test
 
 int main(int argc, char** argv) {
   // A sanitizer's quarantine and free lists would keep freed memory and read
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.rfind("--seconds=", 0) == 0) e2e::g_seconds = std::max(6, std::atoi(argument.c_str() + 10));
+    if (argument.rfind("--seconds=", 0) == 0) bidi::test::g_seconds = std::max(6, std::atoi(argument.c_str() + 10));
   }
   return RUN_ALL_TESTS();
 }

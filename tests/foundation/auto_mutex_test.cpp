@@ -14,10 +14,14 @@
 #include "contention.h"
 #include "support/scratch_dir.h"
 
+namespace {
+
+using bidi::test::RunContended;
+
 // Whether another thread takes and frees \p mutex within \p bound. When it
 // cannot, this thread must be the holder: it frees the mutex so the other
 // thread ends and can be joined.
-static bool FreeForOthers(AutoMutex& mutex, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+bool FreeForOthers(AutoMutex& mutex, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
   std::promise<void> taken;
   std::future<void> done = taken.get_future();
   std::thread other([&mutex, &taken] {
@@ -86,3 +90,5 @@ TEST(AutoMutexTest, NamedMutexIsSharedByName) {
   });
   EXPECT_EQ(counter, 1000);
 }
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace bidi::test {
+
 /// Runs \p body \p rounds times on each of \p threads threads; returns when all end.
 template <typename Body>
 void RunContended(int threads, int rounds, Body body) {
@@ -16,5 +18,7 @@ void RunContended(int threads, int rounds, Body body) {
   }
   for (std::thread& thread : running) thread.join();
 }
+
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_FOUNDATION_CONTENTION_H

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
-static std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+namespace {
+
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // Forwards deliberately wrong templates past the compiler's format checks.
-static int UncheckedSize(const char* format, ...) {
+int UncheckedSize(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   const int result = FormatIntoV(static_cast<char*>(nullptr), 0, format, args);
@@ -117,3 +119,5 @@ TEST(FormatIntoTest, WideLeavesTheTerminatorOut) {
   EXPECT_EQ(FormatInto(buffer, 8, u"%s", u""), 0);
   EXPECT_EQ(FormatInto(buffer, 8, u"%n", nullptr), 0);
 }
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 TEST(BytesToHexTest, WritesUpperCaseDigitsHighNibbleFirst) {
   const std::uint8_t bytes[] = {0x0F, 0xA0, 0x00, 0xFF, 0x5C};
   char16_t out[10];
@@ -68,3 +70,5 @@ TEST(HexRoundTripTest, EveryByteValue) {
   ASSERT_EQ(HexToBytes(text.c_str(), back.data(), 256), 256);
   EXPECT_EQ(back, bytes);
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(IsPlainStringCharTest, PrintableAsciiExceptParenthesesAndBackslash) {
   for (char16_t c = 0; c < 0x200; ++c) {
     const bool expected = c >= 0x20 && c <= 0x7E && c != u'(' && c != u')' && c != u'\\';
@@ -15,3 +17,5 @@ TEST(IsPlainStringCharTest, PrintableAsciiExceptParenthesesAndBackslash) {
   EXPECT_TRUE(IsPlainStringChar(u' '));
   EXPECT_TRUE(IsPlainStringChar(u'~'));
 }
+
+}  // namespace

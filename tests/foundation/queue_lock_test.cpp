@@ -8,9 +8,13 @@
 
 #include "contention.h"
 
+namespace {
+
+using bidi::test::RunContended;
+
 // Waits until the lock word names a node other than \p tail, i.e. the
 // thread just started has made its exchange and queued.
-static QueueLockNode* WaitForNewTail(const QueueLockWord& word, QueueLockNode* tail) {
+QueueLockNode* WaitForNewTail(const QueueLockWord& word, QueueLockNode* tail) {
   QueueLockNode* now;
   while ((now = word.load()) == tail) std::this_thread::yield();
   return now;
@@ -47,3 +51,5 @@ TEST(QueueLockTest, ExcludesAndFreesUnderContention) {
   EXPECT_EQ(counter, 4000);
   EXPECT_EQ(word.load(), nullptr);
 }
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace {
+
 struct ExtensionCase {
   const char16_t* path;
   const char16_t* extension;
@@ -46,3 +48,5 @@ TEST(ReplaceExtensionTest, FailsCleanly) {
   EXPECT_EQ(ReplaceExtension(big.data(), 1024, (fits + u".ppd").c_str(), u".LAN"), 1);
   EXPECT_EQ(std::u16string(big.c_str()), fits + u".LAN");
 }
+
+}  // namespace

@@ -7,13 +7,15 @@
 #include <iterator>
 #include <string>
 
+namespace {
+
 // The fixture module, built by the mingw tools from tests/fixtures/pe/r.rc.
-static std::string FixtureText(const char* file) {
+std::string FixtureText(const char* file) {
   std::ifstream in(std::string(BIDI_PE_SOURCES) + "/" + file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-static std::string Found(const platform::PeImage& module, const char16_t* type,
+std::string Found(const platform::PeImage& module, const char16_t* type,
                          const char16_t* name, std::uint16_t language) {
   std::uint32_t size = 12345;
   const std::byte* data = LoadResourceData(&module, type, name, language, &size);
@@ -52,3 +54,5 @@ TEST(LoadResourceDataTest, NullArgumentsFindNothing) {
   EXPECT_NE(LoadResourceData(&*module, u"PPD", u"IDR_PPDEXTENSIONS", 0x0409, nullptr), nullptr)
       << "the size is optional";
 }
+
+}  // namespace

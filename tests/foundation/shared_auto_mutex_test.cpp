@@ -9,6 +9,10 @@
 
 #include "contention.h"
 
+namespace {
+
+using bidi::test::RunContended;
+
 TEST(SharedAutoMutexTest, ReadersHoldItTogether) {
   SharedAutoMutex mutex;
   std::atomic<bool> first_in{false};
@@ -66,3 +70,5 @@ TEST(SharedAutoMutexTest, ExclusiveHolderPassesItsOwnRequests) {
   mutex.Unlock();  // no longer held: nothing happens
   SharedAutoLock lock(mutex);
 }
+
+}  // namespace

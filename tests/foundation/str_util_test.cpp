@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 TEST(StrUtilCopyTest, LengthZeroCopiesTheTerminatorToo) {
   StrUtil<char16_t, char16_t> wide;
   ASSERT_EQ(wide.Convert(u"ab"), 3);
@@ -39,7 +41,7 @@ TEST(StrUtilCopyTest, FailuresKeepThePreviousResult) {
 
 // Converts text to narrow and back, checking the counts (which include the
 // terminator of a whole-string conversion) and the bytes in between.
-static void ExpectRoundTrip(std::uint32_t code_page, const char16_t* text, const char* bytes) {
+void ExpectRoundTrip(std::uint32_t code_page, const char16_t* text, const char* bytes) {
   SCOPED_TRACE(code_page);
   StrUtil<char, char16_t> to_narrow(code_page);
   ASSERT_EQ(to_narrow.Convert(text), static_cast<int>(std::char_traits<char>::length(bytes)) + 1);
@@ -127,3 +129,5 @@ TEST(StrUtilCodePageTest, UnknownCodePageFails) {
   EXPECT_EQ(narrow.Convert(u"abc"), 0);
   EXPECT_EQ(narrow.Convert(nullptr), 0);
 }
+
+}  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+using bidi::test::RunContended;
+
 struct Base {
   virtual ~Base() = default;
 };

@@ -13,8 +13,8 @@
 namespace bidi_interface {
 namespace {
 
-using rpc_test::Dump;
-using rpc_test::Hex;
+using bidi::test::Dump;
+using bidi::test::Hex;
 
 // The handle the reference server returned in the capture.
 rpc::ContextHandle CapturedHandle() {

@@ -25,7 +25,7 @@ int16_t InternText(void* context, std::u16string_view text) {
 class CompiledEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto document = entry_test::ParseDocument(
+    const auto document = bidi::test::ParseDocument(
         "*Range *VXScale/Scale: (25;400;1;100;0):\"<*VXScale> dup scale\"\n"
         "*DefaultVXScale: 75\n"
         "*MixedMedia *VXMixed/Mixed: 2;3:grid\n"

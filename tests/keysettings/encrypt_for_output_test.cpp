@@ -77,7 +77,7 @@ class EncryptedNoteDeathTest : public testing::Test {
 // \p expected.
 [[noreturn]] void CheckEncryptedNote(const char* plugin, const char16_t* text, const std::string& expected) {
   { const OEMInterfaceLock first(PluginPath(plugin).c_str()); }
-  keysettings_test::NoteTestContext t;
+  bidi::test::NoteTestContext t;
   t.SetAttributes(u"*VXPin", u"Encrypt|Member");
   const CKeyNoteSetting note = t.Note(u"*VXPin", u"(<*VXPin>) pin", nullptr, text);
   const std::string code = t.FeatureA(note);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using keysettings_test::NoteTestContext;
+using bidi::test::NoteTestContext;
 
 TEST(CKeyCustPrintSz, FeatureCodeSetsThePrintSizeFromTheText) {
   NoteTestContext t;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using keysettings_test::Bytes;
-using keysettings_test::View;
+using bidi::test::Bytes;
+using bidi::test::View;
 
 // The double-NUL list of GetText.
 std::u16string Text(const CKeySetting& setting) {
@@ -25,7 +25,7 @@ std::u16string Text(const CKeySetting& setting) {
 
 TEST(MixedMediaSetting, GridFromTheRecord) {
   CStrSoupTmplt<LessSensitive> soup;
-  const Bytes bytes = keysettings_test::MixedMediaRecord(7, 2, 3);
+  const Bytes bytes = bidi::test::MixedMediaRecord(7, 2, 3);
   const PPDParser::EntryRecord record = View(bytes);
   const auto setting = CKeyMMediaSetting::Create(&soup, &record);
   ASSERT_NE(setting, nullptr);
@@ -36,10 +36,10 @@ TEST(MixedMediaSetting, GridFromTheRecord) {
   EXPECT_EQ(grid.GetValue(&soup, buffer, 23), 24u);
   EXPECT_EQ(buffer[0], 0xAA);
 
-  const Bytes other = keysettings_test::StringSoupRecord(7, 2);
+  const Bytes other = bidi::test::StringSoupRecord(7, 2);
   const PPDParser::EntryRecord wrong = View(other);
   EXPECT_EQ(CKeyMMediaSetting::Create(&soup, &wrong), nullptr);
-  const Bytes huge = keysettings_test::MixedMediaRecord(7, 32767, 32767);
+  const Bytes huge = bidi::test::MixedMediaRecord(7, 32767, 32767);
   const PPDParser::EntryRecord too_big = View(huge);
   EXPECT_EQ(CKeyMMediaSetting::Create(&soup, &too_big), nullptr);
   EXPECT_EQ(CKeyMMediaSetting(7, -2, 3).GetCellBytes(), 0u);

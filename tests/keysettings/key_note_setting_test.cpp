@@ -9,13 +9,13 @@
 
 namespace {
 
-using keysettings_test::NoteTestContext;
+using bidi::test::NoteTestContext;
 
 TEST(CKeyNoteSetting, CreatedFromRecordKeepsTheDefaultAndCutsSetTextToMaximumPlusOne) {
   NoteTestContext t;
-  const keysettings_test::Bytes bytes = keysettings_test::NoteRecord(
+  const bidi::test::Bytes bytes = bidi::test::NoteRecord(
       t.Slot(u"*VXUserName"), t.Slot(u"(<*VXUserName>)"), -1, t.Slot(u"A default longer than thirty-two units"), 32);
-  const PPDParser::EntryRecord record = keysettings_test::View(bytes);
+  const PPDParser::EntryRecord record = bidi::test::View(bytes);
   const std::unique_ptr<CKeyBaseSetting> setting = CKeyNoteSetting::Create(&t.soup, &record);
   auto* note = dynamic_cast<CKeyNoteSetting*>(setting.get());
   ASSERT_NE(note, nullptr);
@@ -38,12 +38,12 @@ TEST(CKeyNoteSetting, CreatedFromRecordKeepsTheDefaultAndCutsSetTextToMaximumPlu
 
 TEST(CKeyNoteSetting, CreatorRefusesOtherTypesAndReadsAMissingDefaultAsEmpty) {
   NoteTestContext t;
-  const keysettings_test::Bytes range = keysettings_test::RangeRecord(1, t.Slot(u"*VXNote"), -1, 0, 1, 0);
-  const PPDParser::EntryRecord range_record = keysettings_test::View(range);
+  const bidi::test::Bytes range = bidi::test::RangeRecord(1, t.Slot(u"*VXNote"), -1, 0, 1, 0);
+  const PPDParser::EntryRecord range_record = bidi::test::View(range);
   EXPECT_EQ(CKeyNoteSetting::Create(&t.soup, &range_record), nullptr);
   EXPECT_EQ(CKeyNoteSetting::Create(&t.soup, nullptr), nullptr);
-  const keysettings_test::Bytes note = keysettings_test::NoteRecord(t.Slot(u"*VXNote"), -1, -1, 999, 8);
-  const PPDParser::EntryRecord note_record = keysettings_test::View(note);
+  const bidi::test::Bytes note = bidi::test::NoteRecord(t.Slot(u"*VXNote"), -1, -1, 999, 8);
+  const PPDParser::EntryRecord note_record = bidi::test::View(note);
   const auto setting = CKeyNoteSetting::Create(&t.soup, &note_record);
   ASSERT_NE(setting, nullptr);
   EXPECT_EQ(dynamic_cast<CKeyNoteSetting&>(*setting).GetNoteText(), u"");
@@ -142,9 +142,9 @@ TEST(CKeyNoteSetting, HeaderCodeFollowsTheFirstAttributeRow) {
     NoteTestContext t;
     if (c.attributes != nullptr) t.SetAttributes(u"*VXUserName", c.attributes);
     const CKeyNoteSetting note = t.Note(u"*VXUserName", nullptr, u"%%For: <*VXUserName>", c.text);
-    EXPECT_EQ(t.HeaderW(note), c.expected) << keysettings_test::Label(c.attributes);
+    EXPECT_EQ(t.HeaderW(note), c.expected) << bidi::test::Label(c.attributes);
     const std::u16string wide = c.expected;
-    EXPECT_EQ(t.HeaderA(note), std::string(wide.begin(), wide.end())) << keysettings_test::Label(c.attributes);
+    EXPECT_EQ(t.HeaderA(note), std::string(wide.begin(), wide.end())) << bidi::test::Label(c.attributes);
   }
 }
 
@@ -193,9 +193,9 @@ TEST(CKeyNoteSetting, FeatureCodeEscapesTheTextIntoTheTemplate) {
     if (c.attributes != nullptr) t.SetAttributes(u"*VXUserName", c.attributes);
     if (c.flag_attributes != nullptr) t.SetFlagAttributes(u"*VXUserName", c.flag_attributes);
     const CKeyNoteSetting note = t.Note(u"*VXUserName", c.templ, nullptr, c.text);
-    EXPECT_EQ(t.FeatureW(note), c.expected) << keysettings_test::Label(c.attributes) << " " << keysettings_test::Label(c.text);
+    EXPECT_EQ(t.FeatureW(note), c.expected) << bidi::test::Label(c.attributes) << " " << bidi::test::Label(c.text);
     const std::u16string wide = c.expected;
-    EXPECT_EQ(t.FeatureA(note), std::string(wide.begin(), wide.end())) << keysettings_test::Label(c.attributes) << " " << keysettings_test::Label(c.text);
+    EXPECT_EQ(t.FeatureA(note), std::string(wide.begin(), wide.end())) << bidi::test::Label(c.attributes) << " " << bidi::test::Label(c.text);
   }
 }
 
@@ -224,7 +224,7 @@ TEST(CKeyNoteSetting, TextIsUtf8OnlyWhenThePpdAndTheKeyDeclareIt) {
     if (c.utf8 != nullptr && std::u16string(c.utf8) == u"flags") t.SetFlagAttributes(c.key, u"UTF8");
     const std::u16string templ = u"N=<" + std::u16string(c.key) + u">";
     const CKeyNoteSetting note = t.Note(c.key, nullptr, templ.c_str(), c.text);
-    EXPECT_EQ(t.HeaderA(note), c.expected_header) << keysettings_test::Label(c.version) << " " << keysettings_test::Label(c.key);
+    EXPECT_EQ(t.HeaderA(note), c.expected_header) << bidi::test::Label(c.version) << " " << bidi::test::Label(c.key);
   }
 }
 

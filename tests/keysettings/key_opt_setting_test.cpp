@@ -9,9 +9,9 @@
 
 namespace {
 
-using keysettings_test::Bytes;
-using keysettings_test::OptionKeyRecord;
-using keysettings_test::View;
+using bidi::test::Bytes;
+using bidi::test::OptionKeyRecord;
+using bidi::test::View;
 
 class OptSettingTest : public ::testing::Test {
  protected:
@@ -100,7 +100,7 @@ TEST_F(OptSettingTest, FeatureCodeIsTheOptionTextAndNeedsRoomForTheNul) {
 }
 
 TEST_F(OptSettingTest, OtherRecordTypesAreRefused) {
-  const Bytes bytes = keysettings_test::StringSoupRecord(0, 4);
+  const Bytes bytes = bidi::test::StringSoupRecord(0, 4);
   const PPDParser::EntryRecord record = View(bytes);
   EXPECT_EQ(CKeyOptSetting::Create(&soup_, &record), nullptr);
   EXPECT_EQ(CKeyOptSetting::Create(&soup_, nullptr), nullptr);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using keysettings_test::NoteTestContext;
+using bidi::test::NoteTestContext;
 
 // The value part of GetText ("key NUL value NUL NUL").
 std::u16string PlainValue(const CKeySetting& setting, CBaseSoup& soup) {

@@ -19,9 +19,9 @@
 
 namespace {
 
-using keysettings_test::Bytes;
-using keysettings_test::RangeRecord;
-using keysettings_test::View;
+using bidi::test::Bytes;
+using bidi::test::RangeRecord;
+using bidi::test::View;
 
 class RangeSettingTest : public ::testing::Test {
  protected:

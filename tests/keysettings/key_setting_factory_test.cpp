@@ -15,7 +15,7 @@
 
 namespace {
 
-using keysettings_test::Bytes;
+using bidi::test::Bytes;
 
 // The class CreateKeySetting picks for \p bytes, or "null".
 std::string ClassOf(CBaseSoup& soup, const Bytes& bytes) {
@@ -35,20 +35,20 @@ std::string ClassOf(CBaseSoup& soup, const Bytes& bytes) {
 TEST(CreateKeySetting, PropertyRowsComeBeforeTheType) {
   CStrSoupTmplt<LessSensitive> soup;
   const auto key = [&](const char16_t* text) { return static_cast<int16_t>(soup.Intern(text)); };
-  using keysettings_test::RangeRecord;
+  using bidi::test::RangeRecord;
   const struct {
     Bytes record;
     const char* expected;
   } cases[] = {
-      {keysettings_test::OptionKeyRecord(key(u"*InputSlot"), -1, {}, {}), "option"},
+      {bidi::test::OptionKeyRecord(key(u"*InputSlot"), -1, {}, {}), "option"},
       {RangeRecord(1, key(u"*VXMargin"), -1, 0, 1, 0), "range"},
       {RangeRecord(2, key(u"*VXMargin"), -1, 0, 1, 0), "range"},
       {RangeRecord(1, key(u"*VXScale"), -1, 0, 1, 0), "scale"},
       {RangeRecord(2, key(u"*VX_NUMCOPIES"), -1, 0, 1, 0), "copies"},
-      {keysettings_test::OptionKeyRecord(key(u"*VXScale"), -1, {}, {}), "null"},
-      {keysettings_test::OptionKeyRecord(key(u"*CustomPrintSize"), -1, {}, {}), "null"},
-      {keysettings_test::StringSoupRecord(key(u"*StringSoupKey"), 8), "soup"},
-      {keysettings_test::MixedMediaRecord(key(u"*VXMixed"), 1, 2), "mixed media"},
+      {bidi::test::OptionKeyRecord(key(u"*VXScale"), -1, {}, {}), "null"},
+      {bidi::test::OptionKeyRecord(key(u"*CustomPrintSize"), -1, {}, {}), "null"},
+      {bidi::test::StringSoupRecord(key(u"*StringSoupKey"), 8), "soup"},
+      {bidi::test::MixedMediaRecord(key(u"*VXMixed"), 1, 2), "mixed media"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassOf(soup, c.record), c.expected);
 }
@@ -56,21 +56,21 @@ TEST(CreateKeySetting, PropertyRowsComeBeforeTheType) {
 TEST(CreateKeySetting, ConstraintsUnknownTypesAndMissingInputsGiveNothing) {
   CStrSoupTmplt<LessSensitive> soup;
   for (const uint16_t type : {6, 7, 0xFFFF}) {
-    Bytes record = keysettings_test::MixedMediaRecord(0, 1, 1);
+    Bytes record = bidi::test::MixedMediaRecord(0, 1, 1);
     record[0] = static_cast<uint8_t>(type);
     record[1] = static_cast<uint8_t>(type >> 8);
     EXPECT_EQ(ClassOf(soup, record), "null") << type;
   }
-  const Bytes bytes = keysettings_test::MixedMediaRecord(0, 1, 1);
-  const PPDParser::EntryRecord record = keysettings_test::View(bytes);
+  const Bytes bytes = bidi::test::MixedMediaRecord(0, 1, 1);
+  const PPDParser::EntryRecord record = bidi::test::View(bytes);
   EXPECT_EQ(CreateKeySetting(nullptr, &record), nullptr);
   EXPECT_EQ(CreateKeySetting(&soup, nullptr), nullptr);
 }
 
 TEST(CreateKeySetting, ResolvesTheSpecialKeysInTableOrder) {
   CStrSoupTmplt<LessSensitive> soup;
-  const Bytes bytes = keysettings_test::MixedMediaRecord(static_cast<int16_t>(soup.Intern(u"*A")), 1, 1);
-  const PPDParser::EntryRecord record = keysettings_test::View(bytes);
+  const Bytes bytes = bidi::test::MixedMediaRecord(static_cast<int16_t>(soup.Intern(u"*A")), 1, 1);
+  const PPDParser::EntryRecord record = bidi::test::View(bytes);
   ASSERT_NE(CreateKeySetting(&soup, &record), nullptr);
   const char16_t* expected[] = {u"*A", u"*CustomPrintSize", u"*~VXSimulation", u"*~VXRGBOverride",
                                 u"*~VXColorRendDict", u"*~VXOutProfile", u"*VXScale", u"*VX_NUMCOPIES",

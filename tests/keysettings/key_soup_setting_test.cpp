@@ -9,14 +9,14 @@
 
 namespace {
 
-using keysettings_test::Bytes;
-using keysettings_test::View;
+using bidi::test::Bytes;
+using bidi::test::View;
 
 TEST(SoupSetting, BlobOfTheRecordsSize) {
   CStrSoupTmplt<LessSensitive> soup;
   soup.Intern(u"a");
   soup.Intern(u"bc");
-  const Bytes bytes = keysettings_test::StringSoupRecord(3, 40);
+  const Bytes bytes = bidi::test::StringSoupRecord(3, 40);
   const PPDParser::EntryRecord record = View(bytes);
   const auto setting = CKeySoupSetting::Create(&soup, &record);
   ASSERT_NE(setting, nullptr);
@@ -61,7 +61,7 @@ TEST(SoupSetting, ComparesByKeyAndClonesItsSoup) {
 
 TEST(SoupSetting, OtherRecordTypesGiveNothing) {
   CStrSoupTmplt<LessSensitive> soup;
-  for (const Bytes& bytes : {keysettings_test::JobNoteRecord(1, -1, 4), keysettings_test::OptionKeyRecord(1, -1, {}, {})}) {
+  for (const Bytes& bytes : {bidi::test::JobNoteRecord(1, -1, 4), bidi::test::OptionKeyRecord(1, -1, {}, {})}) {
     const PPDParser::EntryRecord record = View(bytes);
     EXPECT_EQ(CKeySoupSetting::Create(&soup, &record), nullptr);
   }

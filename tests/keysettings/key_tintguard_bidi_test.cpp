@@ -8,7 +8,7 @@
 
 namespace {
 
-using keysettings_test::NoteTestContext;
+using bidi::test::NoteTestContext;
 
 CKeyTintguardBiDi Tintguard(NoteTestContext& t, const char16_t* key, const char16_t* templ, int32_t max_length = 64) {
   return CKeyTintguardBiDi(t.Slot(key), u"", NoteState{-1, templ != nullptr ? t.Slot(templ) : int16_t{-1}, -1,

@@ -164,13 +164,13 @@ TEST(CKeyWatermarkStr, DescriptionFieldsAndAngles) {
   };
   for (const auto& c : cases) {
     CKeyWatermarkStr watermark = Watermark(c.description);
-    ASSERT_EQ(watermark.Prepare(0, 0x09, u"en", 0, nullptr, 0), c.angle_line != nullptr) << keysettings_test::Label(c.description);
+    ASSERT_EQ(watermark.Prepare(0, 0x09, u"en", 0, nullptr, 0), c.angle_line != nullptr) << bidi::test::Label(c.description);
     if (c.angle_line == nullptr) {
       EXPECT_EQ(watermark.GetFeatureCodeW(nullptr, nullptr, 0), 0u);
       EXPECT_EQ(watermark.GetPageCodeW(nullptr, nullptr, 0, 1), 0u);
       continue;
     }
-    EXPECT_EQ(Lines(Resource(watermark))[11], c.angle_line) << keysettings_test::Label(c.description);
+    EXPECT_EQ(Lines(Resource(watermark))[11], c.angle_line) << bidi::test::Label(c.description);
   }
 }
 

@@ -9,7 +9,7 @@
 #include "store/key_data.h"
 #include "store/opt_data.h"
 
-namespace keysettings_test {
+namespace bidi::test {
 
 Bytes NoteRecord(int16_t name, int16_t feature_template, int16_t header_template, int16_t default_text,
                  int16_t number) {
@@ -86,4 +86,4 @@ std::string NoteTestContext::HeaderA(const CKeyBaseSetting& setting) {
   return Code<char>([&](char* b, uint32_t c) { return setting.GetHeaderCodeA(&context, b, c); });
 }
 
-}  // namespace keysettings_test
+}  // namespace bidi::test

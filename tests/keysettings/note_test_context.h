@@ -12,7 +12,7 @@
 #include "store/str_soup.h"
 #include "test_records.h"
 
-namespace keysettings_test {
+namespace bidi::test {
 
 /// A job note record (type 3) with its templates, default and number.
 Bytes NoteRecord(int16_t name, int16_t feature_template, int16_t header_template, int16_t default_text,
@@ -50,6 +50,6 @@ class NoteTestContext {
   CKeyContext context;
 };
 
-}  // namespace keysettings_test
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_KEYSETTINGS_NOTE_TEST_CONTEXT_H

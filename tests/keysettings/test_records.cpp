@@ -5,7 +5,7 @@
 
 #include <bit>
 
-namespace keysettings_test {
+namespace bidi::test {
 
 static void Put16(Bytes& out, int32_t value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -77,4 +77,4 @@ PPDParser::EntryRecord View(const Bytes& bytes) {
   return record.value_or(*PPDParser::EntryRecord::At(kEmptyKey, 0));
 }
 
-}  // namespace keysettings_test
+}  // namespace bidi::test

@@ -9,7 +9,7 @@
 
 #include "ppd/entry_record.h"
 
-namespace keysettings_test {
+namespace bidi::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -28,6 +28,6 @@ Bytes MixedMediaRecord(int16_t name, int16_t first, int16_t second);
 /// fails when it does not check out.
 PPDParser::EntryRecord View(const Bytes& bytes);
 
-}  // namespace keysettings_test
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_KEYSETTINGS_TEST_RECORDS_H

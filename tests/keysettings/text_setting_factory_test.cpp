@@ -12,7 +12,7 @@
 
 namespace {
 
-using keysettings_test::NoteTestContext;
+using bidi::test::NoteTestContext;
 
 TEST(CreateKeySetting, JobNotesGetTheClassOfTheirKey) {
   const struct {
@@ -27,9 +27,9 @@ TEST(CreateKeySetting, JobNotesGetTheClassOfTheirKey) {
   };
   for (const auto& c : cases) {
     NoteTestContext t;
-    const keysettings_test::Bytes bytes =
-        keysettings_test::NoteRecord(t.Slot(c.key), t.Slot(u"(<x>)"), -1, t.Slot(u"Default"), 12);
-    const PPDParser::EntryRecord record = keysettings_test::View(bytes);
+    const bidi::test::Bytes bytes =
+        bidi::test::NoteRecord(t.Slot(c.key), t.Slot(u"(<x>)"), -1, t.Slot(u"Default"), 12);
+    const PPDParser::EntryRecord record = bidi::test::View(bytes);
     const std::unique_ptr<CKeyBaseSetting> setting = CreateKeySetting(&t.soup, &record);
     ASSERT_NE(setting, nullptr);
     EXPECT_EQ(typeid(*setting), c.type);
@@ -50,8 +50,8 @@ TEST(CreateKeySetting, JobNotesGetTheClassOfTheirKey) {
 TEST(CreateKeySetting, TextKeysOfAnotherTypeGetNothing) {
   NoteTestContext t;
   for (const char16_t* key : {u"*VX_WatermarkStr", u"*VXUserAuthPwd", u"*~VXOutProfile"}) {
-    const keysettings_test::Bytes bytes = keysettings_test::RangeRecord(1, t.Slot(key), -1, 0, 1, 0);
-    const PPDParser::EntryRecord record = keysettings_test::View(bytes);
+    const bidi::test::Bytes bytes = bidi::test::RangeRecord(1, t.Slot(key), -1, 0, 1, 0);
+    const PPDParser::EntryRecord record = bidi::test::View(bytes);
     EXPECT_EQ(CreateKeySetting(&t.soup, &record), nullptr);
   }
 }

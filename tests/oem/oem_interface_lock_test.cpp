@@ -10,14 +10,16 @@
 #include <string>
 #include <thread>
 
-static std::u16string NormalPluginPath() {
+namespace {
+
+std::u16string NormalPluginPath() {
   const std::string path = std::string(BIDI_OEM_PLUGIN_DIR) + "/oem_plugin_normal.so";
   return std::u16string(path.begin(), path.end());
 }
 
 // Another thread takes the lock after `held` ends; true when it got it only
 // after the holder had let go.
-static bool OtherThreadWaitsFor(std::unique_ptr<OEMInterfaceLock> held) {
+bool OtherThreadWaitsFor(std::unique_ptr<OEMInterfaceLock> held) {
   std::atomic<bool> released{false};
   bool waited = false;
   std::thread other([&] {
@@ -66,3 +68,5 @@ TEST_F(OEMInterfaceLockDeathTest, FirstPathLoadsPluginForEveryUser) {
       },
       testing::ExitedWithCode(0), "");
 }
+
+}  // namespace

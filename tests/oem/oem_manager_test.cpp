@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-static std::u16string PluginPath(const char* name) {
+namespace {
+
+std::u16string PluginPath(const char* name) {
   const std::string path = std::string(BIDI_OEM_PLUGIN_DIR) + "/" + name + ".so";
   return std::u16string(path.begin(), path.end());
 }
 
-static std::vector<std::uint8_t> ReadValue(const COEMInterface& oem, const char16_t* name) {
+std::vector<std::uint8_t> ReadValue(const COEMInterface& oem, const char16_t* name) {
   const std::size_t size = oem.GetEncryptionValue(name, nullptr, 0);
   std::vector<std::uint8_t> bytes(size);
   bytes.resize(oem.GetEncryptionValue(name, bytes.data(), bytes.size()));
@@ -72,3 +74,5 @@ TEST(OEMManager, BoundsUnterminatedEntries) {
   // Only the first eight digits (the reported length) count.
   EXPECT_EQ(ReadValue(oem, u"Evld_2"), (std::vector<std::uint8_t>{0x01, 0x23, 0x45, 0x67}));
 }
+
+}  // namespace

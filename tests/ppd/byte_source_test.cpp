@@ -16,8 +16,8 @@
 namespace PPDParser {
 namespace {
 
-using ppd_test::ScratchDir;
-using ppd_test::Wide;
+using bidi::test::ScratchDir;
+using bidi::test::Wide;
 
 struct Line {
   std::u16string text;
@@ -26,7 +26,7 @@ struct Line {
 };
 
 void PrintTo(const Line& line, std::ostream* out) {
-  *out << "{" << ppd_test::Narrow(line.text) << ", " << line.next_offset << "}";
+  *out << "{" << bidi::test::Narrow(line.text) << ", " << line.next_offset << "}";
 }
 
 std::vector<Line> ReadAll(CBaseIO& stream, std::int32_t* final_status = nullptr) {

@@ -18,7 +18,7 @@ namespace PPDParser {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using entry_test::ParseDocument;
+using bidi::test::ParseDocument;
 
 // Numbers texts in the order they are registered, as a soup would, and
 // remembers every registration.

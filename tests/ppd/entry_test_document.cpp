@@ -5,7 +5,7 @@
 
 #include "support/scratch_dir.h"
 
-namespace entry_test {
+namespace bidi::test {
 
 std::unique_ptr<PPDParser::CPPDSettings> ParseDocument(const std::string& text) {
   auto document = std::make_unique<PPDParser::CPPDSettings>(nullptr);
@@ -17,4 +17,4 @@ std::unique_ptr<PPDParser::CPPDSettings> ParseDocument(const std::string& text) 
   return document;
 }
 
-}  // namespace entry_test
+}  // namespace bidi::test

@@ -8,11 +8,11 @@
 
 #include "ppd/ppd_settings.h"
 
-namespace entry_test {
+namespace bidi::test {
 
 /// \p text parsed and grouped; the test fails when the parse does.
 std::unique_ptr<PPDParser::CPPDSettings> ParseDocument(const std::string& text);
 
-}  // namespace entry_test
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_PPD_ENTRY_TEST_DOCUMENT_H

@@ -17,7 +17,7 @@ TEST(KeywordTable, EveryRowIsFoundAndIdsAreItsOwnButForTheKorPairs) {
   EXPECT_EQ(table.size(), 265u);
   std::map<std::int32_t, std::set<std::u16string>> keywords_by_id;
   for (const KeywordInfo& row : table) {
-    EXPECT_EQ(CPPDStmtInfo::GetInfo(row.pszKeyword), &row) << ppd_test::Narrow(row.pszKeyword);
+    EXPECT_EQ(CPPDStmtInfo::GetInfo(row.pszKeyword), &row) << bidi::test::Narrow(row.pszKeyword);
     EXPECT_GT(row.nId, 0);
     EXPECT_LT(row.nId, kKeywordSlots);
     keywords_by_id[row.nId].insert(row.pszKeyword);
@@ -58,11 +58,11 @@ TEST(KeywordTable, RowsCarryTheirExpectations) {
   };
   for (const auto& r : rows) {
     const KeywordInfo* info = CPPDStmtInfo::GetInfo(r.keyword);
-    ASSERT_NE(info, nullptr) << ppd_test::Narrow(r.keyword);
-    EXPECT_EQ(info->nClass, r.klass) << ppd_test::Narrow(r.keyword);
-    EXPECT_EQ(info->nValueType, r.value_type) << ppd_test::Narrow(r.keyword);
-    EXPECT_EQ(info->nOptionRequired, r.option_required) << ppd_test::Narrow(r.keyword);
-    EXPECT_EQ(info->nList, r.list) << ppd_test::Narrow(r.keyword);
+    ASSERT_NE(info, nullptr) << bidi::test::Narrow(r.keyword);
+    EXPECT_EQ(info->nClass, r.klass) << bidi::test::Narrow(r.keyword);
+    EXPECT_EQ(info->nValueType, r.value_type) << bidi::test::Narrow(r.keyword);
+    EXPECT_EQ(info->nOptionRequired, r.option_required) << bidi::test::Narrow(r.keyword);
+    EXPECT_EQ(info->nList, r.list) << bidi::test::Narrow(r.keyword);
   }
 }
 

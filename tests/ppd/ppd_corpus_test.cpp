@@ -95,7 +95,7 @@ TEST(PpdCorpus, EveryFileParsesAsTallied) {
     int parts_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     std::filesystem::path file = CorpusDir() / e.name;
     CPPDSettings document(nullptr);
-    bool parsed = document.Parse(ppd_test::Wide(file).c_str(), nullptr);
+    bool parsed = document.Parse(bidi::test::Wide(file).c_str(), nullptr);
     ASSERT_TRUE(document.BuildEntries());
     if (e.bad_line != 0) {
       ++malformed;

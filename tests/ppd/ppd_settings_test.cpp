@@ -13,9 +13,9 @@
 namespace PPDParser {
 namespace {
 
-using ppd_test::FixtureDir;
-using ppd_test::ScratchDir;
-using ppd_test::Wide;
+using bidi::test::FixtureDir;
+using bidi::test::ScratchDir;
+using bidi::test::Wide;
 
 // prefix, number, suffix; appended piece by piece: g++ 12 at -O3 warns
 // falsely (-Wrestrict) on a literal plus a temporary string.
@@ -75,7 +75,7 @@ TEST(Parse, EveryLineEndAndNoFinalOne) {
   EXPECT_EQ(statements[3].nLineCount, 2);
   EXPECT_EQ(statements[4].strValue, u"<</Duplex true>>setpagedevice");
   EXPECT_EQ(statements[6].strValue, u"Endings");
-  for (const PPDStatement& s : statements) EXPECT_EQ(s.nStatus, kStatementAccepted) << ppd_test::Narrow(s.strKeyword);
+  for (const PPDStatement& s : statements) EXPECT_EQ(s.nStatus, kStatementAccepted) << bidi::test::Narrow(s.strKeyword);
 }
 
 TEST(Parse, LineOf256BytesEndsTheSourceWithSuccess) {
@@ -199,7 +199,7 @@ TEST(SetLanguage, Table) {
   };
   for (const auto& c : cases) {
     CPPDSettings document(nullptr);
-    EXPECT_EQ(SetLanguage(document, c.name), c.changed) << ppd_test::Narrow(c.name);
+    EXPECT_EQ(SetLanguage(document, c.name), c.changed) << bidi::test::Narrow(c.name);
     EXPECT_EQ(std::u16string(document.GetLanguageCode()), c.code);
     EXPECT_EQ(document.GetLangId(), c.lang_id);
     EXPECT_EQ(document.GetCodePage(), c.code_page);

@@ -14,8 +14,8 @@
 namespace PPDParser {
 namespace {
 
-using ppd_test::ScratchDir;
-using ppd_test::Wide;
+using bidi::test::ScratchDir;
+using bidi::test::Wide;
 
 const std::u16string kModule = Wide(BIDI_PPD_MODULE);
 

@@ -199,7 +199,7 @@ TEST(DecodeTranslation, HexRuns) {
       {u"plain", 1252, u"plain"},
       {u"<>", 1252, u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecodeTranslation(c.text, c.code_page), c.decoded) << ppd_test::Narrow(c.text);
+  for (const auto& c : cases) EXPECT_EQ(DecodeTranslation(c.text, c.code_page), c.decoded) << bidi::test::Narrow(c.text);
 }
 
 }  // namespace

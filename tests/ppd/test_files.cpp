@@ -3,7 +3,7 @@
 
 #include "support/source_tree.h"
 
-namespace ppd_test {
+namespace bidi::test {
 
 std::string Narrow(std::u16string_view text) {
   std::string out;
@@ -19,4 +19,4 @@ std::string Narrow(std::u16string_view text) {
 
 std::filesystem::path FixtureDir() { return bidi::test::SourcePath("tests/fixtures/ppd"); }
 
-}  // namespace ppd_test
+}  // namespace bidi::test

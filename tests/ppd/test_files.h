@@ -9,7 +9,7 @@
 
 #include "support/scratch_dir.h"
 
-namespace ppd_test {
+namespace bidi::test {
 
 using bidi::test::ScratchDir;
 using bidi::test::Wide;
@@ -20,6 +20,6 @@ std::string Narrow(std::u16string_view text);
 /// The source tree's tests/fixtures/ppd directory.
 std::filesystem::path FixtureDir();
 
-}  // namespace ppd_test
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_PPD_TEST_FILES_H

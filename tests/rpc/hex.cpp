@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace rpc_test {
+namespace bidi::test {
 
 std::vector<std::byte> Hex(std::string_view text) {
   std::vector<std::byte> out;
@@ -39,4 +39,4 @@ std::string Dump(std::span<const std::byte> bytes) {
 
 std::u16string Wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
-}  // namespace rpc_test
+}  // namespace bidi::test

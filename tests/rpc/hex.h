@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rpc_test {
+namespace bidi::test {
 
 /// Bytes of \p text: hex pairs separated by white space; "#" starts a
 /// comment that runs to the end of the line.
@@ -19,6 +19,6 @@ std::string Dump(std::span<const std::byte> bytes);
 /// UTF-16 units of ASCII \p text.
 std::u16string Wide(std::string_view text);
 
-}  // namespace rpc_test
+}  // namespace bidi::test
 
 #endif

@@ -11,7 +11,7 @@
 #include "support/child_process.h"
 #include "support/source_tree.h"
 
-namespace rpc_test {
+namespace bidi::test {
 namespace {
 
 constexpr const char* kName = "independent";
@@ -47,4 +47,4 @@ TEST_F(IndependentClientTest, SambaOverTheUnixSocket) {
 }
 
 }  // namespace
-}  // namespace rpc_test
+}  // namespace bidi::test

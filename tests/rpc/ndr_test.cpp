@@ -8,9 +8,9 @@
 namespace rpc::ndr {
 namespace {
 
-using rpc_test::Dump;
-using rpc_test::Hex;
-using rpc_test::Wide;
+using bidi::test::Dump;
+using bidi::test::Hex;
+using bidi::test::Wide;
 
 // Three strings as impacket sends them: "ab ab" fills the pad before the third.
 const auto kOpenStub = Hex(R"(

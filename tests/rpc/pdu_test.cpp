@@ -10,8 +10,8 @@
 namespace rpc {
 namespace {
 
-using rpc_test::Dump;
-using rpc_test::Hex;
+using bidi::test::Dump;
+using bidi::test::Hex;
 
 constexpr SyntaxId kInterface{Uuid::FromString("a4f1db00-ca47-1067-b31f-00dd010662da"), 1, 0};
 

@@ -20,7 +20,7 @@
 #include "test_server.h"
 #include "support/child_process.h"
 
-namespace rpc_test {
+namespace bidi::test {
 namespace {
 
 using rpc::PduType;
@@ -344,10 +344,10 @@ TEST_F(ProtocolTest, BadHeadersAndStalledPeersAreDropped) {
     const char* name;
     std::vector<std::byte> bytes;
   } cases[] = {
-      {"short header, then silence", rpc_test::Hex("05 00 00 03 10 00 00 00 30")},
-      {"frag_length beyond the data", rpc_test::Hex("05 00 00 03 10 00 00 00 30 00 00 00 01 00 00 00 18 00")},
-      {"frag_length below 16", rpc_test::Hex("05 00 00 03 10 00 00 00 0f 00 00 00 01 00 00 00")},
-      {"version 4", rpc_test::Hex("04 00 00 03 10 00 00 00 18 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00")},
+      {"short header, then silence", bidi::test::Hex("05 00 00 03 10 00 00 00 30")},
+      {"frag_length beyond the data", bidi::test::Hex("05 00 00 03 10 00 00 00 30 00 00 00 01 00 00 00 18 00")},
+      {"frag_length below 16", bidi::test::Hex("05 00 00 03 10 00 00 00 0f 00 00 00 01 00 00 00")},
+      {"version 4", bidi::test::Hex("04 00 00 03 10 00 00 00 18 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00")},
       {"first fragment, then silence", std::vector<std::byte>()},
   };
   for (const auto& c : cases) {
@@ -370,7 +370,7 @@ TEST_F(ProtocolTest, FaultsThatKeepTheAssociation) {
   auto raw = Bound();
   raw->Send(RequestBytes(2, 200, {}));
   EXPECT_EQ(raw->ExpectFault(Status::kOpRangeError), 0x23);
-  raw->Send(RequestBytes(3, kEcho, rpc_test::Hex("05 00 00 00 01 00 00 00")));
+  raw->Send(RequestBytes(3, kEcho, bidi::test::Hex("05 00 00 00 01 00 00 00")));
   raw->ExpectFault(Status::kBadStubData);
   raw->Send(RequestBytes(4, kHold, std::vector<std::byte>(28)));  // null handle
   raw->ExpectFault(Status::kContextMismatch);
@@ -378,8 +378,8 @@ TEST_F(ProtocolTest, FaultsThatKeepTheAssociation) {
   auto half = RequestBytes(5, kEcho, EchoStub(u"x", 1));
   half[3] = std::byte{rpc::kFlagFirstFrag};
   raw->Send(half);
-  raw->Send(rpc_test::Hex("05 00 13 03 10 00 00 00 10 00 00 00 05 00 00 00"));  // orphaned
-  raw->Send(rpc_test::Hex("05 00 12 03 10 00 00 00 10 00 00 00 05 00 00 00"));  // co_cancel
+  raw->Send(bidi::test::Hex("05 00 13 03 10 00 00 00 10 00 00 00 05 00 00 00"));  // orphaned
+  raw->Send(bidi::test::Hex("05 00 12 03 10 00 00 00 10 00 00 00 05 00 00 00"));  // co_cancel
   ExpectUsable(*raw, 4);
   ExpectUsable(*raw, 4);
 }
@@ -497,4 +497,4 @@ TEST_F(ProtocolTest, OtherUsersAreRefusedBeforeBindOnEitherEndpoint) {
 }
 
 }  // namespace
-}  // namespace rpc_test
+}  // namespace bidi::test

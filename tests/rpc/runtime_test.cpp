@@ -12,7 +12,7 @@
 #include "test_server.h"
 #include "support/child_process.h"
 
-namespace rpc_test {
+namespace bidi::test {
 namespace {
 
 using rpc::Status;
@@ -247,4 +247,4 @@ TEST(RuntimeEndpoint, RefusesBadEndpoints) {
 }
 
 }  // namespace
-}  // namespace rpc_test
+}  // namespace bidi::test

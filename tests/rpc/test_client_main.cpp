@@ -8,11 +8,11 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  rpc::Client client(argv[1], rpc_test::kTestSyntax);
+  rpc::Client client(argv[1], bidi::test::kTestSyntax);
   int count = std::atoi(argv[2]);
   for (int i = 0; i < count; ++i) {
     rpc::ContextHandle handle;
-    if (rpc_test::Open(client, u"child", handle) != rpc::Status::kOk || handle.IsNull()) return 3;
+    if (bidi::test::Open(client, u"child", handle) != rpc::Status::kOk || handle.IsNull()) return 3;
   }
   std::printf("opened\n");
   std::fflush(stdout);

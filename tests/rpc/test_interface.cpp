@@ -9,7 +9,7 @@
 #include "rpc/call.h"
 #include "rpc/ndr.h"
 
-namespace rpc_test {
+namespace bidi::test {
 
 using rpc::Status;
 using rpc::WireReader;
@@ -287,4 +287,4 @@ Status Shutdown(rpc::Client& client) {
   return client.Call(kShutdown, {}, out);
 }
 
-}  // namespace rpc_test
+}  // namespace bidi::test

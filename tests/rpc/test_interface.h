@@ -25,7 +25,7 @@
 #include "rpc/interface.h"
 #include "rpc/server.h"
 
-namespace rpc_test {
+namespace bidi::test {
 
 inline constexpr rpc::SyntaxId kTestSyntax{
     rpc::Uuid::FromString("5d2c3a10-7e1f-4b8e-9c3a-2f6d1e0b4a77"), 1, 0};
@@ -54,6 +54,6 @@ rpc::Status GetStats(rpc::Client& client, Stats& stats);
 rpc::Status Reset(rpc::Client& client);
 rpc::Status Shutdown(rpc::Client& client);
 
-}  // namespace rpc_test
+}  // namespace bidi::test
 
 #endif

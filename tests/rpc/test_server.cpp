@@ -6,7 +6,7 @@
 #include "support/source_tree.h"
 #include "support/child_process.h"
 
-namespace rpc_test {
+namespace bidi::test {
 
 std::string HelperPath(const char* name) {
   return bidi::test::BuildPath("tests/rpc").append(name).string();
@@ -30,4 +30,4 @@ void ServerProcess::Kill() {
   if (process_) process_->Kill();
 }
 
-}  // namespace rpc_test
+}  // namespace bidi::test

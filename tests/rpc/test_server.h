@@ -11,7 +11,7 @@
 #include "platform/process.h"
 #include "support/scratch_dir.h"
 
-namespace rpc_test {
+namespace bidi::test {
 
 /// A fresh private runtime directory, removed with the object and set as
 /// BIDI_RUNTIME_DIR here (children inherit it). Right in the temporary
@@ -46,6 +46,6 @@ class ServerProcess {
   uint16_t tcp_port_ = 0;
 };
 
-}  // namespace rpc_test
+}  // namespace bidi::test
 
 #endif

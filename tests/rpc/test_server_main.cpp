@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (server.UseUnixEndpoint(argv[1]) != rpc::Status::kOk) return 3;
   if (server.UseTcpEndpointFromEnvironment() != rpc::Status::kOk) return 3;
   if (tcp && server.UseTcpEndpoint(0) != rpc::Status::kOk) return 3;
-  if (server.RegisterInterface(rpc_test::TestInterface(server)) != rpc::Status::kOk) return 4;
+  if (server.RegisterInterface(bidi::test::TestInterface(server)) != rpc::Status::kOk) return 4;
   std::printf("ready %u\n", static_cast<unsigned>(server.TcpPort()));
   std::fflush(stdout);
   return server.Listen(max_calls) == rpc::Status::kOk ? 0 : 5;

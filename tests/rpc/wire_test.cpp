@@ -10,7 +10,7 @@ namespace rpc {
 namespace {
 
 TEST(WireReader, ErrorIsSticky) {
-  const auto bytes = rpc_test::Hex("01 02 03 04 05");
+  const auto bytes = bidi::test::Hex("01 02 03 04 05");
   WireReader r(bytes);
   EXPECT_EQ(r.U32(), 0x04030201u);
   EXPECT_EQ(r.U16(), 0u);  // one byte left
@@ -20,7 +20,7 @@ TEST(WireReader, ErrorIsSticky) {
 }
 
 TEST(WireReader, AlignAndHugeCounts) {
-  const auto bytes = rpc_test::Hex("01 00 00 00 00 00 00 00");
+  const auto bytes = bidi::test::Hex("01 00 00 00 00 00 00 00");
   WireReader r(bytes);
   r.U8();
   r.Align(4);
@@ -41,13 +41,13 @@ TEST(WireWriter, AlignsFromItsOwnStart) {
   w.U8(1);
   w.Align(4);
   w.U16(0x0302);
-  EXPECT_EQ(out, rpc_test::Hex("00 00 00  01 00 00 00  02 03"));
+  EXPECT_EQ(out, bidi::test::Hex("00 00 00  01 00 00 00  02 03"));
 }
 
 TEST(Uuid, ParsesTextIntoWireOrder) {
   auto uuid = Uuid::FromString("a4f1db00-ca47-1067-b31f-00dd010662da");
   EXPECT_EQ(std::vector(uuid.bytes.begin(), uuid.bytes.end()),
-            rpc_test::Hex("00 db f1 a4 47 ca 67 10 b3 1f 00 dd 01 06 62 da"));
+            bidi::test::Hex("00 db f1 a4 47 ca 67 10 b3 1f 00 dd 01 06 62 da"));
   EXPECT_EQ(Uuid::FromString("A4F1DB00-CA47-1067-B31F-00DD010662DA"), uuid);
   for (const char* bad : {"", "a4f1db00ca47-1067-b31f-00dd010662da0",
                           "a4f1db00-ca47-1067-b31f-00dd010662dg"})

@@ -9,6 +9,8 @@
 
 namespace {
 
+using bidi::test::HelperProcessTest;
+
 using BiDiShare = HelperProcessTest;
 
 TEST_F(BiDiShare, NameIsTheLibraryTitleAndTheGuid) {

@@ -14,7 +14,7 @@
 #include "server_process.h"
 #include "support/source_tree.h"
 
-namespace servertest {
+namespace bidi::test {
 namespace {
 
 using bidi_interface::Message;
@@ -302,4 +302,4 @@ TEST_F(DataSetProcessTest, SettingTextsLongerThanUsual) {
 }
 
 }  // namespace
-}  // namespace servertest
+}  // namespace bidi::test

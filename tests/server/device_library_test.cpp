@@ -18,7 +18,7 @@ namespace {
 using bidi::test::Wide;
 
 // Binds a private copy of the simulated library configured with `config`.
-std::unique_ptr<DeviceLibrary> LoadCopy(simtest::SimHarness& sim, const std::string& config) {
+std::unique_ptr<DeviceLibrary> LoadCopy(bidi::test::SimHarness& sim, const std::string& config) {
   sim.UseConfig(config);
   return DeviceLibrary::Load(Wide(sim.LibraryCopy()).c_str());
 }
@@ -67,7 +67,7 @@ TEST(DeviceLibrary, RefusesWhatCannotServe) {
 }
 
 TEST(DeviceLibrary, FailedInitialisationIsRetriedSuccessIsKept) {
-  simtest::SimHarness sim;
+  bidi::test::SimHarness sim;
   std::unique_ptr<DeviceLibrary> library =
       LoadCopy(sim, "log calls.log\nfail VXServerInitialize 2\n");
   ASSERT_NE(library, nullptr);
@@ -78,26 +78,26 @@ TEST(DeviceLibrary, FailedInitialisationIsRetriedSuccessIsKept) {
   EXPECT_TRUE(library->EnsureInitialised());
   EXPECT_NE(*library->context(), 0);
   const std::string log = sim.dir() + "calls.log";
-  EXPECT_EQ(simtest::CountCalls(log, "VXServerInitialize"), 3u);
+  EXPECT_EQ(bidi::test::CountCalls(log, "VXServerInitialize"), 3u);
 
   EXPECT_TRUE(library->Terminate());
   EXPECT_FALSE(library->initialised());
   EXPECT_EQ(*library->context(), 0);
   EXPECT_FALSE(library->Terminate());
-  EXPECT_EQ(simtest::CountCalls(log, "VXServerTerminate"), 1u);
+  EXPECT_EQ(bidi::test::CountCalls(log, "VXServerTerminate"), 1u);
 }
 
 TEST(DeviceLibrary, UnloadingTerminatesAnInitialisedContext) {
-  simtest::SimHarness sim;
+  bidi::test::SimHarness sim;
   std::unique_ptr<DeviceLibrary> library = LoadCopy(sim, "log calls.log\n");
   ASSERT_NE(library, nullptr);
   ASSERT_TRUE(library->EnsureInitialised());
   library.reset();
-  EXPECT_EQ(simtest::CountCalls(sim.dir() + "calls.log", "VXServerTerminate"), 1u);
+  EXPECT_EQ(bidi::test::CountCalls(sim.dir() + "calls.log", "VXServerTerminate"), 1u);
 }
 
 TEST(DeviceLibrary, ConcurrentCallersInitialiseOnce) {
-  simtest::SimHarness sim;
+  bidi::test::SimHarness sim;
   std::unique_ptr<DeviceLibrary> library =
       LoadCopy(sim, "log calls.log\nwait VXServerInitialize 50\n");
   ASSERT_NE(library, nullptr);
@@ -106,7 +106,7 @@ TEST(DeviceLibrary, ConcurrentCallersInitialiseOnce) {
     callers.emplace_back([&] { EXPECT_TRUE(library->EnsureInitialised()); });
   }
   for (std::thread& caller : callers) caller.join();
-  EXPECT_EQ(simtest::CountCalls(sim.dir() + "calls.log", "VXServerInitialize"), 1u);
+  EXPECT_EQ(bidi::test::CountCalls(sim.dir() + "calls.log", "VXServerInitialize"), 1u);
 }
 
 }  // namespace

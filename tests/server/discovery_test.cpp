@@ -22,7 +22,7 @@ class DiscoveryTest : public testing::Test {
     discovery_ = std::make_unique<Discovery>(library_.get());
   }
   std::size_t LibraryCalls() {
-    return simtest::CountCalls(sim_.dir() + "calls.log", "VXServerDiscover");
+    return bidi::test::CountCalls(sim_.dir() + "calls.log", "VXServerDiscover");
   }
   // Discover, with the answer as text; nullopt on failure.
   std::optional<std::string> Collect(const char16_t* first, const char16_t* second, int value) {
@@ -31,7 +31,7 @@ class DiscoveryTest : public testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  simtest::SimHarness sim_;
+  bidi::test::SimHarness sim_;
   std::unique_ptr<DeviceLibrary> library_;
   std::unique_ptr<Discovery> discovery_;  // destroyed before the library
 };
@@ -65,7 +65,7 @@ TEST_F(DiscoveryTest, LibraryThatCannotInitialiseFailsEveryTime) {
   Start("fail VXServerInitialize\n");
   EXPECT_EQ(Collect(u"a", u"b", 1), std::nullopt);
   EXPECT_EQ(Collect(u"a", u"b", 1), std::nullopt);
-  EXPECT_EQ(simtest::CountCalls(sim_.dir() + "calls.log", "VXServerInitialize"), 2u);
+  EXPECT_EQ(bidi::test::CountCalls(sim_.dir() + "calls.log", "VXServerInitialize"), 2u);
   EXPECT_EQ(LibraryCalls(), 0u);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DiscoveryTest, DestroyingWaitsForARunningDiscovery) {
   ASSERT_TRUE(discovery_->StartDiscover(u"a", u"b", 1));
   discovery_.reset();  // joins the thread and drops the uncollected result
   EXPECT_EQ(LibraryCalls(), 1u);
-  EXPECT_EQ(simtest::CountCalls(sim_.dir() + "calls.log", "VXServerFreeDiscover"), 1u);
+  EXPECT_EQ(bidi::test::CountCalls(sim_.dir() + "calls.log", "VXServerFreeDiscover"), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "support/scratch_dir.h"
 #include "support/child_process.h"
 
+namespace bidi::test {
+
 class HelperProcessTest : public testing::Test {
  protected:
   void SetUp() override { scratch_.UseAsRuntimeDir("run"); }
@@ -30,5 +32,7 @@ class HelperProcessTest : public testing::Test {
 
   bidi::test::ScratchDir scratch_{"bidi-share-test"};
 };
+
+}  // namespace bidi::test
 
 #endif  // TESTS_SERVER_HELPER_PROCESS_H

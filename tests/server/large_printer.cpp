@@ -1,7 +1,7 @@
 // Generated printers with many keys.
 #include "large_printer.h"
 
-namespace servertest {
+namespace bidi::test {
 
 LargePrinter MakeLargePrinter(int keys, const std::string& address) {
   LargePrinter printer;
@@ -18,4 +18,4 @@ LargePrinter MakeLargePrinter(int keys, const std::string& address) {
   return printer;
 }
 
-}  // namespace servertest
+}  // namespace bidi::test

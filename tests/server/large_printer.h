@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace servertest {
+namespace bidi::test {
 
 struct LargePrinter {
   /// A PPD with keys *Option1 ... *OptionN, options Low and High, default Low.
@@ -19,6 +19,6 @@ struct LargePrinter {
 /// \p keys keys for the printer at \p address.
 LargePrinter MakeLargePrinter(int keys, const std::string& address);
 
-}  // namespace servertest
+}  // namespace bidi::test
 
 #endif  // TESTS_SERVER_LARGE_PRINTER_H

@@ -9,6 +9,8 @@
 
 namespace {
 
+using bidi::test::HelperProcessTest;
+
 class ServerInstanceTest : public HelperProcessTest {
  protected:
   // A copy of libvxsim.so at where/libvxsim.so in the scratch directory.

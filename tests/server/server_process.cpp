@@ -13,7 +13,7 @@
 #include "support/sim_call_log.h"
 #include "support/source_tree.h"
 
-namespace servertest {
+namespace bidi::test {
 
 using bidi_interface::Message;
 using bidi_interface::Op;
@@ -112,4 +112,4 @@ int BiDiCaller::LongCall(Op op, const rpc::ContextHandle& handle, std::vector<st
   return out.longs.at(0);
 }
 
-}  // namespace servertest
+}  // namespace bidi::test

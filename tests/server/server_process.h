@@ -17,7 +17,7 @@
 #include "rpc/client.h"
 #include "support/scratch_dir.h"
 
-namespace servertest {
+namespace bidi::test {
 
 /// Endpoint of a server for a library named libvxsim.*.
 inline constexpr char kSimEndpoint[] = "libvxsim:{01581BEB-3E9F-4a55-9C8B-E3EF66344B5E}";
@@ -87,6 +87,6 @@ class BiDiCaller {
   rpc::Client client_;
 };
 
-}  // namespace servertest
+}  // namespace bidi::test
 
 #endif  // TESTS_SERVER_SERVER_PROCESS_H

@@ -17,7 +17,7 @@
 #include "server_process.h"
 #include "support/child_process.h"
 
-namespace servertest {
+namespace bidi::test {
 namespace {
 
 using bidi_interface::Message;
@@ -353,4 +353,4 @@ TEST_F(ServerProcessTest, EmptyDiscoveryAnswersZero) {
 }
 
 }  // namespace
-}  // namespace servertest
+}  // namespace bidi::test

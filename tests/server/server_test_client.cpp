@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::u16string address;
   for (const char* c = argv[1]; *c; ++c) address.push_back(static_cast<char16_t>(*c));
-  servertest::BiDiCaller caller;
+  bidi::test::BiDiCaller caller;
   rpc::ContextHandle handle = caller.Open(u"/nonexistent.ppd", address);
   if (handle.IsNull()) return 1;
   if (caller.LongCall(bidi_interface::Op::kBiDiIsConnected, handle) != 1) return 1;

@@ -9,10 +9,12 @@
 #include "store/opt_data.h"
 #include "store/str_soup.h"
 
+namespace {
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 using NamedMap = std::map<std::u16string, std::u16string>;
 
-static NamedMap Named(Soup& soup, const AttributeMap& map) {
+NamedMap Named(Soup& soup, const AttributeMap& map) {
   NamedMap named;
   for (const auto& [slot, value] : map) named[soup.GetString(slot)] = value;
   return named;
@@ -117,3 +119,5 @@ TEST_F(RecordAttributesTest, OptionDataHasAttributes) {
   COptData second = copy;
   EXPECT_EQ(second.HasAttribute(&soup_, no_min_), 1);
 }
+
+}  // namespace

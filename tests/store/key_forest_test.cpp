@@ -9,9 +9,13 @@
 #include "store/str_soup.h"
 #include "test_settings.h"
 
+namespace {
+
+using bidi::test::PlainSetting;
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 
-static COptData Option(SoupSlotID key, SoupSlotID slot, SoupSlotID value_text = -1,
+COptData Option(SoupSlotID key, SoupSlotID slot, SoupSlotID value_text = -1,
                        SoupSlotID attribute_list = -1) {
   const PlainSetting prototype(key, slot);
   return COptData(&prototype, slot, value_text, attribute_list);
@@ -172,3 +176,5 @@ TEST_F(OptionUtilTest, MissingSoupOrForestMakesItInert) {
     EXPECT_EQ(util.GetOptionText(resolution_, dpi_), nullptr);
   }
 }
+
+}  // namespace

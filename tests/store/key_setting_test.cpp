@@ -7,6 +7,11 @@
 #include "store/str_soup.h"
 #include "test_settings.h"
 
+namespace {
+
+using bidi::test::PlainSetting;
+using bidi::test::OtherSetting;
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 
 class KeySettingTest : public ::testing::Test {
@@ -102,3 +107,5 @@ TEST_F(KeySettingTest, SetTextAcceptsOnlyOptionsOfTheKey) {
   EXPECT_EQ(other_key.SetText(&soup_, &forest, nullptr, u"None"), 0);
   EXPECT_EQ(other_key.GetValueSlot(), -1);
 }
+
+}  // namespace

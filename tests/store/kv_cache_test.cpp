@@ -6,7 +6,12 @@
 #include "store/kv_cache.h"
 #include "test_settings.h"
 
-static int32_t ValueOf(const KVCache& cache, SoupSlotID key) {
+namespace {
+
+using bidi::test::PlainSetting;
+using bidi::test::OtherSetting;
+
+int32_t ValueOf(const KVCache& cache, SoupSlotID key) {
   const CKeySetting* setting = cache.Get(key);
   return setting != nullptr ? int32_t{setting->GetValueSlot()} : -100;
 }
@@ -87,3 +92,5 @@ TEST(KVCacheTest, CloneIsIndependent) {
   clone->Clear();
   EXPECT_EQ(clone->size(), 0u);
 }
+
+}  // namespace

@@ -5,13 +5,15 @@
 
 #include "store/opt_constraints.h"
 
-static std::vector<SlotPair> Keys(const ConstraintForest& forest) {
+namespace {
+
+std::vector<SlotPair> Keys(const ConstraintForest& forest) {
   std::vector<SlotPair> keys;
   for (const auto& [key, entry] : forest) keys.push_back(key);
   return keys;
 }
 
-static std::vector<SlotPair> Targets(const ConstraintForest& forest, SlotPair key) {
+std::vector<SlotPair> Targets(const ConstraintForest& forest, SlotPair key) {
   std::vector<SlotPair> targets;
   if (const auto* list = forest.GetOptions(key)) {
     for (const COptConstraints& target : *list) targets.push_back(target.GetTarget());
@@ -53,3 +55,5 @@ TEST(ConstraintForestTest, ClearOptionsKeepsTheEntry) {
   forest.Clear();
   EXPECT_TRUE(Keys(forest).empty());
 }
+
+}  // namespace

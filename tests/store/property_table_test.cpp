@@ -6,6 +6,8 @@
 
 #include "store/property_table.h"
 
+namespace {
+
 TEST(PropertyTableTest, SampleRowsMatch) {
   struct Case {
     int32_t constant;
@@ -61,3 +63,5 @@ TEST(PropertyTableTest, NumbersOutsideTheTableHaveNoRow) {
     EXPECT_EQ(GetPropertyRow(number), nullptr) << number;
   }
 }
+
+}  // namespace

@@ -8,10 +8,12 @@
 
 #include "store/str_soup.h"
 
+namespace {
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 using Bytes = std::vector<uint8_t>;
 
-static std::string Hex(const Bytes& bytes) {
+std::string Hex(const Bytes& bytes) {
   std::string hex;
   char unit[4];
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -22,30 +24,30 @@ static std::string Hex(const Bytes& bytes) {
 }
 
 // Asks for the size, then writes, as callers do.
-static Bytes BlobOf(Soup& soup) {
+Bytes BlobOf(Soup& soup) {
   Bytes blob(soup.Serialize(nullptr, 0));
   blob.resize(soup.Serialize(blob.data(), static_cast<uint32_t>(blob.size())));
   return blob;
 }
 
-static Soup& Filled(Soup& soup, std::initializer_list<const char16_t*> texts) {
+Soup& Filled(Soup& soup, std::initializer_list<const char16_t*> texts) {
   for (const char16_t* text : texts) soup.Add(text);
   return soup;
 }
 
-static std::vector<std::u16string> Texts(Soup& soup) {
+std::vector<std::u16string> Texts(Soup& soup) {
   std::vector<std::u16string> texts;
   for (uint32_t slot = 0; slot < soup.GetCount(); ++slot) texts.emplace_back(soup.GetString(slot));
   return texts;
 }
 
-static void Put32(Bytes& blob, size_t offset, uint32_t value) {
+void Put32(Bytes& blob, size_t offset, uint32_t value) {
   // at(): g++ 12 at -O3 warns falsely (-Wstringop-overflow) with [].
   for (int i = 0; i < 4; ++i) blob.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // A well-formed blob of raw UTF-8 strings, written independently of the soup.
-static Bytes RawBlob(std::initializer_list<std::string_view> strings) {
+Bytes RawBlob(std::initializer_list<std::string_view> strings) {
   Bytes blob(48 + 4 * strings.size(), 0);
   size_t slot = 0;
   for (std::string_view text : strings) {
@@ -60,9 +62,9 @@ static Bytes RawBlob(std::initializer_list<std::string_view> strings) {
   return blob;
 }
 
-static const Bytes kHeaderZeros(32, 0);
+const Bytes kHeaderZeros(32, 0);
 
-static Bytes Concat(std::initializer_list<Bytes> parts) {
+Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
@@ -244,3 +246,5 @@ TEST(SoupBlobTest, DeserializeForgetsResolvedPropertySlots) {
   ASSERT_EQ(soup.Deserialize(blob.data(), static_cast<uint32_t>(blob.size())), 1);
   EXPECT_EQ(soup.GetPropertySlot(VX_PROP_NONE, true), 1);
 }
+
+}  // namespace

@@ -7,9 +7,11 @@
 
 #include "store/str_soup.h"
 
+namespace {
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 
-static std::u16string Text(Soup& soup, int32_t slot) {
+std::u16string Text(Soup& soup, int32_t slot) {
   const char16_t* text = soup.GetString(slot);
   return text != nullptr ? text : u"<null>";
 }
@@ -270,3 +272,5 @@ TEST(SoupPropertyTest, ASoupReadFromABlobResolvesAndFindsLikeABuiltOne) {
   read.Clear();
   EXPECT_EQ(read.GetPropertySlot(VX_PROP_NONE, false), -1) << "emptying forgets what was scanned";
 }
+
+}  // namespace

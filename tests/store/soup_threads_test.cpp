@@ -9,6 +9,8 @@
 
 #include "store/str_soup.h"
 
+namespace {
+
 using Soup = CStrSoupTmplt<LessSensitive>;
 
 TEST(SoupThreadsTest, ConcurrentInternFindAndSerialize) {
@@ -102,3 +104,5 @@ TEST(SoupThreadsTest, ReadersSeeWholeTextsWhileAWriterAdds) {
   writer.join();
   for (std::thread& reader : readers) reader.join();
 }
+
+}  // namespace

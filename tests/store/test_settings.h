@@ -6,6 +6,8 @@
 
 #include "store/key_setting.h"
 
+namespace bidi::test {
+
 /// The plainest setting: CKeySetting's behaviour with a Clone.
 class PlainSetting : public CKeySetting {
  public:
@@ -24,5 +26,7 @@ class OtherSetting : public CKeySetting {
     return std::make_unique<OtherSetting>(*this);
   }
 };
+
+}  // namespace bidi::test
 
 #endif  // BIDI_TESTS_STORE_TEST_SETTINGS_H

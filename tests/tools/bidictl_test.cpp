@@ -12,7 +12,7 @@
 
 namespace {
 
-using servertest::ServerScratch;
+using bidi::test::ServerScratch;
 
 const char kPrinterConfig[] =
     "ppd device.ppd\n"
@@ -33,7 +33,7 @@ class BiDiCtlTest : public ::testing::Test {
   }
   void TearDown() override {
     // Started servers are not our children: let them stop on idleness.
-    EXPECT_TRUE(servertest::WaitForServersToEnd(library_));
+    EXPECT_TRUE(bidi::test::WaitForServersToEnd(library_));
   }
 
   // Runs bidictl with \p arguments (and \p runtime_dir instead of the

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "support/source_tree.h"
 
-namespace ipptest {
+namespace bidi::test {
 
 // Fixed, so that a run that died is cleaned up by the next one (under the lock).
 static constexpr char kStateDir[] = "/run/bidi-ipp-fixture";
@@ -63,4 +63,4 @@ IppFixture::~IppFixture() {
 
 bool IppFixture::SetMedia(const std::string& query) const { return Script("media", query) == 0; }
 
-}  // namespace ipptest
+}  // namespace bidi::test

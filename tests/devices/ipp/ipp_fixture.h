@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ipptest {
+namespace bidi::test {
 
 class IppFixture {
  public:
@@ -37,6 +37,6 @@ class IppFixture {
   std::string error_;
 };
 
-}  // namespace ipptest
+}  // namespace bidi::test
 
 #endif  // TESTS_DEVICES_IPP_IPP_FIXTURE_H

@@ -18,11 +18,11 @@
 
 namespace {
 
-ipptest::IppFixture* g_fixture = nullptr;
+bidi::test::IppFixture* g_fixture = nullptr;
 
 class FixtureEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { g_fixture = new ipptest::IppFixture; }
+  void SetUp() override { g_fixture = new bidi::test::IppFixture; }
   void TearDown() override {
     delete g_fixture;
     g_fixture = nullptr;
@@ -90,7 +90,7 @@ class IppServerTest : public ::testing::Test {
   }
   void TearDown() override {
     // Servers started on demand stop on idleness.
-    EXPECT_TRUE(servertest::WaitForServersToEnd(VXIPP_LIBRARY_PATH));
+    EXPECT_TRUE(bidi::test::WaitForServersToEnd(VXIPP_LIBRARY_PATH));
   }
 
   // Maps the fixture printer to the sample PPD.
@@ -122,7 +122,7 @@ class IppServerTest : public ::testing::Test {
     return Bidictl(arguments);
   }
 
-  servertest::ServerScratch scratch_;
+  bidi::test::ServerScratch scratch_;
   std::string sample_ppd_;
   std::string config_;
 };

@@ -16,7 +16,7 @@ namespace {
 
 TEST(IppThreadsTest, ConnectionsOnOneContextRunConcurrently) {
   if (geteuid() != 0) GTEST_SKIP() << "the IPP fixture needs root";
-  ipptest::IppFixture fixture;
+  bidi::test::IppFixture fixture;
   ASSERT_TRUE(fixture.running()) << fixture.error();
   unsetenv("VXIPP_CONFIG");
   std::unique_ptr<vxipp::Library> library = vxipp::Library::Create();
