@@ -54,11 +54,6 @@ std::shared_ptr<CBiDiOperation> OperationQueue::First(bool pending_only) const {
   return nullptr;
 }
 
-// How long a worker with nothing to do waits for the next request before it
-// ends: an idle connection then holds no thread (stack and thread-local
-// caches), while a burst of requests still reuses one.
-static constexpr platform::Milliseconds kWorkerLinger{1000};
-
 std::uint32_t OperationQueue::RunWorker() {
   for (bool lingered = false;;) {
     std::uint32_t pass_mask = 0;
@@ -73,7 +68,7 @@ std::uint32_t OperationQueue::RunWorker() {
       }
     }
     if (pass_mask == 0) {
-      lingered = wake_.Wait(kWorkerLinger) == platform::WaitResult::kTimeout;
+      lingered = wake_.Wait(linger_) == platform::WaitResult::kTimeout;
       continue;
     }
     lingered = false;
@@ -92,7 +87,9 @@ int OperationQueue::WaitUntil(const std::function<bool()>& done) {
       AutoLock lock(lock_);
       operation = First(false);
     }
-    if (!operation) return 0;
+    // Another waiter may have collected the very operation that fetched
+    // what this one waits for: look once more before reporting failure.
+    if (!operation) return done && done() ? 1 : 0;
     operation->WaitFinished();
     Remove(operation->Mask());
     if (done && done()) return 1;

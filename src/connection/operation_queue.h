@@ -19,10 +19,18 @@
 
 class OperationQueue {
  public:
+  /// How long a worker with nothing to do waits for the next request before
+  /// it ends: an idle connection then holds no thread (stack and
+  /// thread-local caches), while a burst of requests still reuses one.
+  static constexpr platform::Milliseconds kWorkerLinger{1000};
+
   /// What the worker runs for a pass over the data sets of a mask.
   using Pass = std::function<void(std::uint32_t pass_mask)>;
 
-  explicit OperationQueue(Pass pass) : pass_(std::move(pass)) {}
+  /// \param [in] linger how long an idle worker waits for a request
+  ///   before it ends
+  explicit OperationQueue(Pass pass, platform::Milliseconds linger = kWorkerLinger)
+      : pass_(std::move(pass)), linger_(linger) {}
   /// Stops the worker (dropping nothing).
   ~OperationQueue() { Stop(0); }
   OperationQueue(const OperationQueue&) = delete;
@@ -32,12 +40,13 @@ class OperationQueue {
   /// and starts the worker unless it runs, all under one hold of the lock.
   void Request(std::uint32_t mask) EXCLUDES(lock_);
   /// Lists an operation for a non-zero \p mask, dropping the finished ones,
-  /// then wakes the worker (also for mask 0). Does not start the worker.
+  /// then wakes a lingering worker (also for mask 0). Does not start the
+  /// worker.
   void Queue(std::uint32_t mask) EXCLUDES(lock_);
   /// 1 at once when \p done is true. Otherwise waits for the listed
   /// operations in turn, removing each one waited for, until \p done is
-  /// true (1) or the list is empty (0). A null \p done waits for the list
-  /// to empty and gives 0.
+  /// true (1) or the list is empty (1 if \p done is true by then, else 0).
+  /// A null \p done waits for the list to empty and gives 0.
   int WaitUntil(const std::function<bool()>& done) EXCLUDES(lock_);
   /// Removes every operation whose mask lies within \p mask. A removed
   /// operation that is still pending is finished, so nobody waits for it in
@@ -61,6 +70,7 @@ class OperationQueue {
   std::uint32_t RunWorker() EXCLUDES(lock_);
 
   const Pass pass_;
+  const platform::Milliseconds linger_;
   AutoMutex lock_;
   std::vector<std::shared_ptr<CBiDiOperation>> operations_ GUARDED_BY(lock_);
   std::unique_ptr<platform::Thread> worker_ GUARDED_BY(lock_);

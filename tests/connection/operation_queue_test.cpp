@@ -14,6 +14,7 @@
 #include "connection/bidi_connection.h"
 #include "connection/data_set_text.h"
 #include "connection/data_sets.h"
+#include "connection/operation_queue.h"
 #include "connection_fixture.h"
 
 namespace {
@@ -172,6 +173,31 @@ TEST_F(OperationQueueTest, ExportsOfOneConfigurationBesideFetches) {
   });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A worker that ends as soon as it is idle: requests keep meeting it while
+// it ends or after it ended, from several threads at once. None may be lost,
+// whichever way each race goes. Every request names a bit of its own, so a
+// finished request means a pass ran for it.
+TEST(OperationQueueWorker, RequestsRacingAnEndingWorkerAreRun) {
+  constexpr int kThreads = 4;
+  constexpr int kBitsEach = 32 / kThreads;
+  for (int round = 0; round < 10; ++round) {
+    std::atomic<std::uint32_t> fetched{0};
+    OperationQueue queue([&](std::uint32_t mask) { fetched |= mask; }, platform::Milliseconds{0});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kBitsEach; ++i) {
+          const std::uint32_t bit = 1u << (t * kBitsEach + i);
+          queue.Request(bit);
+          EXPECT_EQ(queue.WaitUntil([&] { return (fetched & bit) != 0; }), 1);
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(fetched.load(), 0xFFFFFFFFu);
+  }
 }
 
 }  // namespace
