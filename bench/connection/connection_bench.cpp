@@ -58,7 +58,7 @@ struct Fixture {
     setenv("BIDI_RUNTIME_DIR", (dir + "run").c_str(), 1);
     std::string config;
     for (int size : kSizes) {
-      servertest::LargePrinter printer = servertest::MakeLargePrinter(size, Address(size));
+      bidi::test::LargePrinter printer = bidi::test::MakeLargePrinter(size, Address(size));
       const std::string path = dir + Address(size) + ".ppd";
       std::ofstream(path, std::ios::binary) << printer.ppd;
       ppds[size] = Wide(path);
