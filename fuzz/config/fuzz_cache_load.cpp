@@ -12,16 +12,16 @@
 #include "config/block_slots.h"
 #include "config/cache_file.h"
 #include "ppd/file_io_plugin.h"
+#include "private_directory.h"
 #include "store/little_endian.h"
 
-static std::filesystem::path Directory() {
-  static const std::filesystem::path directory = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "fuzz_cache_load";
-    std::filesystem::create_directories(path);
-    std::ofstream(path / "F.ppd") << "*PPD-Adobe: \"4.3\"\n";
-    return path;
+static const std::filesystem::path& Directory() {
+  static const PrivateDirectory directory("fuzz_cache_load");
+  static const std::filesystem::path& path = []() -> const std::filesystem::path& {
+    std::ofstream(directory.path() / "F.ppd") << "*PPD-Adobe: \"4.3\"\n";
+    return directory.path();
   }();
-  return directory;
+  return path;
 }
 
 static std::u16string Wide(const std::filesystem::path& path) {
@@ -30,7 +30,7 @@ static std::u16string Wide(const std::filesystem::path& path) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path directory = Directory();
+  const std::filesystem::path& directory = Directory();
   const std::u16string ppd = Wide(directory / "F.ppd");
   std::vector<uint8_t> file(data, data + size);
   if (file.size() >= kCacheTimeAt + 8) {
@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const CacheSlotPlace place = cache.GetHeader()->GetPlace(slot);
     const std::span<const uint8_t> bytes = slots.Get(slot);
-    if (place.size != bytes.size() || uint64_t{place.offset} + place.size > file.size()) std::abort();
+    if (place.size != bytes.size() || uint64_t{place.offset} + place.size > file.size()) {
+      std::abort();
+    }
     if (!std::equal(bytes.begin(), bytes.end(), file.begin() + place.offset)) std::abort();
   }
   return 0;

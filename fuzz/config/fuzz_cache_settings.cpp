@@ -14,6 +14,7 @@
 
 #include "config/cfg_settings.h"
 #include "ppd/file_io_plugin.h"
+#include "private_directory.h"
 #include "store/little_endian.h"
 
 namespace {
@@ -53,8 +54,8 @@ struct Setup {
 const Setup& GetSetup() {
   static const Setup setup = [] {
     Setup s;
-    s.directory = std::filesystem::temp_directory_path() / "fuzz_cache_settings";
-    std::filesystem::create_directories(s.directory);
+    static const PrivateDirectory directory("fuzz_cache_settings");
+    s.directory = directory.path();
     std::ofstream(s.directory / "F.ppd") << kPpd;
     s.ppd = Wide(s.directory / "F.ppd");
     s.cache = Wide(s.directory / "F.PBJ");
@@ -79,7 +80,9 @@ std::vector<uint8_t> Damage(const std::vector<uint8_t>& good, const uint8_t* dat
 }
 
 // -1 names no text; any other slot must be one the soup holds.
-bool Known(CBaseSoup* soup, SoupSlotID slot) { return slot == -1 || soup->GetString(slot) != nullptr; }
+bool Known(CBaseSoup* soup, SoupSlotID slot) {
+  return slot == -1 || soup->GetString(slot) != nullptr;
+}
 
 }  // namespace
 
