@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "large_printer.h"
 #include "ratio_reporter.h"
 #include "server/bidi_server.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -50,28 +50,18 @@ std::string Address(int size) { return "Large" + std::to_string(size); }
 // library reading their sections, and a host on it.
 struct Fixture {
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bidi-connbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern + "/";
-    std::filesystem::create_directory(dir + "run");
-    std::filesystem::permissions(dir + "run", std::filesystem::perms::owner_all);
-    setenv("BIDI_RUNTIME_DIR", (dir + "run").c_str(), 1);
+    scratch.UseAsRuntimeDir("run");
     std::string config;
     for (int size : kSizes) {
       bidi::test::LargePrinter printer = bidi::test::MakeLargePrinter(size, Address(size));
-      const std::string path = dir + Address(size) + ".ppd";
-      std::ofstream(path, std::ios::binary) << printer.ppd;
-      ppds[size] = Wide(path);
+      std::string name = Address(size);
+      name += ".ppd";
+      scratch.Write(name, printer.ppd);
+      ppds[size] = scratch.WidePath(name);
       config += printer.sim_section;
     }
-    std::ofstream(dir + "vxsim.conf", std::ios::binary) << config;
-    setenv("VXSIM_CONFIG", (dir + "vxsim.conf").c_str(), 1);
+    setenv("VXSIM_CONFIG", scratch.Write("vxsim.conf", config).c_str(), 1);
     host = std::make_unique<CBiDiServer>(Wide(VXSIM_LIBRARY_PATH).c_str());
-  }
-  ~Fixture() {
-    host.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
   // A connection of printer \p size with its features fetched; null when
@@ -83,7 +73,8 @@ struct Fixture {
     return connection;
   }
 
-  std::string dir;
+  // Declared first, so that it goes last.
+  bidi::test::ScratchDir scratch{"bidi-connbench"};
   std::map<int, std::u16string> ppds;
   std::unique_ptr<CBiDiServer> host;
 };
