@@ -29,7 +29,7 @@ const char kPrinterConfig[] =
     "discover found={first}/{second}/{value}\n"
     "[printer Printer.Example]\n";
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+using bidi::test::Wide;
 
 class BiDiClientTest : public ::testing::Test {
  protected:

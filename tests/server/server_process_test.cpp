@@ -25,8 +25,6 @@ using bidi_interface::Op;
 
 const char kPrinter[] = "[printer Printer.Example]\n";
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 class ServerProcessTest : public ::testing::Test {
  protected:
   // A server on a copy of the simulator that stops once idle for 100 ms,
@@ -38,6 +36,12 @@ class ServerProcessTest : public ::testing::Test {
     platform::Process server = scratch_.Start({library}, 20, 100);
     EXPECT_TRUE(BiDiCaller().WaitUntilServing());
     return server;
+  }
+
+  // A server on a copy of the simulator reading \p config.
+  platform::Process StartSim(const std::string& config) {
+    scratch_.UseConfig(config);
+    return scratch_.Start({scratch_.CopySim("libvxsim.so")});
   }
 
   ServerScratch scratch_;
@@ -207,8 +211,7 @@ TEST_F(ServerProcessTest, FailingInitializeKeepsServingAndAnswersZero) {
 }
 
 TEST_F(ServerProcessTest, CloseNullsTheHandleAndTheSweepDisconnects) {
-  scratch_.UseConfig(kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
@@ -227,8 +230,7 @@ TEST_F(ServerProcessTest, CloseNullsTheHandleAndTheSweepDisconnects) {
 }
 
 TEST_F(ServerProcessTest, KilledClientIsRunDownAndSwept) {
-  scratch_.UseConfig(kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   std::string line;
@@ -248,8 +250,7 @@ TEST_F(ServerProcessTest, KilledClientIsRunDownAndSwept) {
 }
 
 TEST_F(ServerProcessTest, IsConnectedToIgnoresCaseAndFailedConnectIsNotRetried) {
-  scratch_.UseConfig(kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
@@ -274,8 +275,7 @@ TEST_F(ServerProcessTest, IsConnectedToIgnoresCaseAndFailedConnectIsNotRetried) 
 TEST_F(ServerProcessTest, GetPPDFetchesOnceForItsPath) {
   const std::string ppd = "*PPD-Adobe: \"4.3\"\n*ModelName: \"Sample\"\n";
   scratch_.WriteFile("printer.ppd", ppd);
-  scratch_.UseConfig(std::string("ppd printer.ppd\n") + kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(std::string("ppd printer.ppd\n") + kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
@@ -298,8 +298,7 @@ TEST_F(ServerProcessTest, GetPPDFetchesOnceForItsPath) {
 }
 
 TEST_F(ServerProcessTest, ConcurrentClientsOpenUseAndClose) {
-  scratch_.UseConfig(kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(kPrinter);
   ASSERT_TRUE(BiDiCaller().WaitUntilServing());
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
@@ -323,8 +322,8 @@ TEST_F(ServerProcessTest, ConcurrentClientsOpenUseAndClose) {
 }
 
 TEST_F(ServerProcessTest, DiscoveryConvertsTheResultForTheWire) {
-  scratch_.UseConfig(std::string("discover found={first}/{second}/{value} caf\\xe9\n") + kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server =
+      StartSim(std::string("discover found={first}/{second}/{value} caf\\xe9\n") + kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
@@ -340,8 +339,7 @@ TEST_F(ServerProcessTest, DiscoveryConvertsTheResultForTheWire) {
 }
 
 TEST_F(ServerProcessTest, EmptyDiscoveryAnswersZero) {
-  scratch_.UseConfig(kPrinter);
-  platform::Process server = scratch_.Start({scratch_.CopySim("libvxsim.so")});
+  platform::Process server = StartSim(kPrinter);
   BiDiCaller caller;
   ASSERT_TRUE(caller.WaitUntilServing());
   rpc::ContextHandle handle = caller.Open(u"/x.ppd", u"Printer.Example");
