@@ -1,3 +1,4 @@
+// The plain Unix-socket server the benchmarks measure against.
 #include "raw_server.h"
 
 #include <vector>

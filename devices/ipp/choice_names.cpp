@@ -1,3 +1,4 @@
+// IPP keywords resolved to choices of a PPD key.
 #include "choice_names.h"
 
 #include <cups/cups.h>

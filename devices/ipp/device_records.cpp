@@ -1,3 +1,4 @@
+// A printer's IPP state as the PPD key / choice records of each data set.
 #include "device_records.h"
 
 #include <algorithm>

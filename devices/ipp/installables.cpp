@@ -1,3 +1,4 @@
+// Installable options of a PPD inferred from what the printer supports.
 #include "installables.h"
 
 #include <algorithm>

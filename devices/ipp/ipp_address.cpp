@@ -1,3 +1,4 @@
+// Parsing the printer addresses the IPP device library accepts.
 #include "ipp_address.h"
 
 #include <charconv>

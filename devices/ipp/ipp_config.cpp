@@ -1,3 +1,4 @@
+// Reading the IPP device library's optional configuration file.
 #include "ipp_config.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// DNS-SD browsing and resolving of IPP printers through avahi.
 #include "ipp_discovery.h"
 
 #include <avahi-client/client.h>

@@ -1,3 +1,4 @@
+// One context of the IPP device library: configuration, connected printers, PPD names.
 #include "ipp_library.h"
 
 #include <sys/stat.h>

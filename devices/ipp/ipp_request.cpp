@@ -1,3 +1,4 @@
+// Get-Printer-Attributes with a time-out and a bounded answer.
 #include "ipp_request.h"
 
 #include <cups/cups.h>

@@ -1,3 +1,4 @@
+// UTF-8 / UTF-16 conversions of the IPP device library.
 #include "ipp_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PPDs generated from a printer's attributes, defaults set to the printer's own.
 #include "ppd_generator.h"
 
 #include <fcntl.h>

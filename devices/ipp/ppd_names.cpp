@@ -1,3 +1,4 @@
+// Reading the option names, defaults and constraints of the server's PPD.
 #include "ppd_names.h"
 
 #include <cups/cups.h>

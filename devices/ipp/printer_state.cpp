@@ -1,3 +1,4 @@
+// Reading a printer's attributes answer once, with bounds, into plain values.
 #include "printer_state.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The identity of a PPD file: what tells a configuration it is unchanged.
 #include "config/file_identity.h"
 
 #include "platform/path.h"

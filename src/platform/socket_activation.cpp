@@ -1,3 +1,4 @@
+// Sockets handed over by a service manager, and the check of the endpoint.
 #include "platform/socket_activation.h"
 
 #include <fcntl.h>

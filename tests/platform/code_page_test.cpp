@@ -1,3 +1,4 @@
+// Code page conversions: round trips, invalid bytes, unmappable characters.
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>

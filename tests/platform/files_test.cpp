@@ -1,3 +1,4 @@
+// The runtime directory's checks, files, paths and modules.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// Named shared blocks and mutexes across real processes.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Resource lookups in a PE module, and modules cut short or malformed.
 #include "platform/pe_image.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Mutexes and events: ownership, time-outs, contention and states.
 #include <gtest/gtest.h>
 #include <pthread.h>
 

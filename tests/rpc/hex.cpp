@@ -1,3 +1,4 @@
+// Byte vectors from annotated hex text, and readable hex dumps.
 #include "hex.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The test interface's server stubs and client helpers.
 #include "test_interface.h"
 
 #include <algorithm>

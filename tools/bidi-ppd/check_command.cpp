@@ -1,3 +1,4 @@
+// bidi-ppd check: PPDs compiled on worker threads, failures summed up.
 #include "check_command.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The progress display of bidi-ppd check on standard error.
 #include "check_progress.h"
 
 #include <unistd.h>

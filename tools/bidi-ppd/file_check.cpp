@@ -1,3 +1,4 @@
+// Checking one PPD file: it compiles, its defaults stand with its constraints.
 #include "file_check.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// A loaded configuration's option model printed as text or JSON.
 #include "model_printer.h"
 
 #include <cstdio>

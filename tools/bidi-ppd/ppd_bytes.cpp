@@ -1,3 +1,4 @@
+// PPDs read whole into memory, plain or gzip-compressed, and their plug-in.
 #include "ppd_bytes.h"
 
 #include <zlib.h>

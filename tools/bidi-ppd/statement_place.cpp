@@ -1,3 +1,4 @@
+// Finding the line of the statement that stops a PPD from parsing.
 #include "statement_place.h"
 
 #include <array>

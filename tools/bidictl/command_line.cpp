@@ -1,3 +1,4 @@
+// Parsing and checking bidictl's command line.
 #include "command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Running one bidictl step and formatting its answer as text or JSON.
 #include "step_runner.h"
 
 #include "json_text.h"

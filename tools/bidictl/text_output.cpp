@@ -1,3 +1,4 @@
+// bidictl's UTF-8 / UTF-16 conversions and one-line keys and values.
 #include "text_output.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Splitting a command line into options and operands.
 #include "command_words.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// JSON strings and objects for the command-line tools' output.
 #include "json_text.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Starting and stopping the loopback IPP printer under its lock file.
 #include "ipp_fixture.h"
 
 #include <fcntl.h>
