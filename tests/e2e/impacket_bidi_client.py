@@ -9,13 +9,16 @@ the answers, while others open and close; then malformed requests must
 fault without harming the server. Prints "ok <check>" lines and exits
 non-zero at the first failure.
 """
+import os
 import struct
 import sys
 import threading
 
 from impacket.dcerpc.v5 import transport
-from impacket.dcerpc.v5.rpcrt import DCERPCException
 from impacket.uuid import uuidtup_to_bin
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from dcerpc_checks import check, expect_fault  # noqa: E402
 
 IFACE = uuidtup_to_bin(('a4f1db00-ca47-1067-b31f-00dd010662da', '1.0'))
 
@@ -167,20 +170,7 @@ class Session:
                                handle + ndr_string(first) + ndr_string(second) + ndr_long(value))
 
     def expect_fault(self, opnum, stub, name):
-        self.dce.call(opnum, stub)
-        try:
-            self.dce.recv()
-        except DCERPCException as error:
-            if name not in str(error):
-                raise AssertionError('expected %s, got %s' % (name, error))
-            return
-        raise AssertionError('expected fault %s' % name)
-
-
-def check(label, condition):
-    if not condition:
-        raise AssertionError(label)
-    print('ok', label, flush=True)
+        expect_fault(self.dce, opnum, stub, name)
 
 
 def expect(label, got, wanted):

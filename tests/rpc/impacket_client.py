@@ -4,6 +4,7 @@
 Usage: impacket_client.py PORT. Prints one line per check and exits non-zero
 on the first failure.
 """
+import os
 import sys
 
 from impacket.dcerpc.v5 import transport
@@ -11,6 +12,9 @@ from impacket.dcerpc.v5.dtypes import LONG, WSTR
 from impacket.dcerpc.v5.ndr import NDRCALL, NDRPOINTER, NDRSTRUCT, NDRUniConformantArray
 from impacket.dcerpc.v5.rpcrt import DCERPCException
 from impacket.uuid import uuidtup_to_bin
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from dcerpc_checks import check, expect_fault  # noqa: E402
 
 IFACE = uuidtup_to_bin(('5d2c3a10-7e1f-4b8e-9c3a-2f6d1e0b4a77', '1.0'))
 NDR64 = ('71710533-beba-4937-8319-b5dbef9ccc36', '1.0')
@@ -82,23 +86,6 @@ def call(dce, request, response_class):
 def wstr(text):
     # impacket's WSTR sends exactly what it is given: add the NUL.
     return text + '\0'
-
-
-def expect_fault(dce, opnum, stub, name):
-    dce.call(opnum, stub)
-    try:
-        dce.recv()
-    except DCERPCException as error:
-        if name not in str(error):
-            raise AssertionError('expected %s, got %s' % (name, error))
-        return
-    raise AssertionError('expected fault %s' % name)
-
-
-def check(label, condition):
-    if not condition:
-        raise AssertionError(label)
-    print('ok', label)
 
 
 def main():
