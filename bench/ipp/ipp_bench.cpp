@@ -19,7 +19,7 @@
 
 namespace {
 
-ipptest::IppFixture* g_fixture = nullptr;
+bidi::test::IppFixture* g_fixture = nullptr;
 VXEntryPoints g_entry{};
 std::intptr_t g_generated = 0;   // context without a configuration
 std::intptr_t g_configured = 0;  // context mapping the printer to the sample PPD
@@ -112,7 +112,7 @@ void PrintRatios(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
   setenv("BIDI_SOURCE_DIR", BIDI_SOURCE_PATH, 0);  // where the fixture script is
-  ipptest::IppFixture fixture;
+  bidi::test::IppFixture fixture;
   if (!fixture.running()) {
     std::fprintf(stderr, "ipp_bench: %s\n", fixture.error().c_str());
     return 1;

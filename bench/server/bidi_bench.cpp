@@ -79,7 +79,7 @@ struct Fixture {
   Fixture() {
     std::string config;
     for (int settings : kSizes) {
-      servertest::LargePrinter large = servertest::MakeLargePrinter(settings, AddressOf(settings));
+      bidi::test::LargePrinter large = bidi::test::MakeLargePrinter(settings, AddressOf(settings));
       ppds[settings] = Wide(scratch.WriteFile(AddressOf(settings) + ".ppd", large.ppd));
       config += large.sim_section;
     }
@@ -91,7 +91,7 @@ struct Fixture {
       while (server->ReadLine()) {
       }
     });
-    if (!servertest::BiDiCaller().WaitUntilServing()) Fail("the server does not answer");
+    if (!bidi::test::BiDiCaller().WaitUntilServing()) Fail("the server does not answer");
     keeper = NewClient(library);
     keeper->SetKeepAlive(true);
     for (int settings : kSizes) {
@@ -130,7 +130,7 @@ struct Fixture {
   }
   const std::u16string& Ppd() const { return ppds.at(kSettings); }
 
-  servertest::ServerScratch scratch;
+  bidi::test::ServerScratch scratch;
   std::map<int, std::u16string> ppds;  // by number of settings
   std::string library;
   std::optional<platform::Process> server;
@@ -250,7 +250,7 @@ void BM_FirstAnswerCold(benchmark::State& state) {
   for (auto _ : state)
     if (!TimeFirstAnswer(state, copies.at(next++))) return state.SkipWithError("open");
   for (const std::string& copy : copies)
-    if (!servertest::WaitForServersToEnd(copy)) return state.SkipWithError("a server stays");
+    if (!bidi::test::WaitForServersToEnd(copy)) return state.SkipWithError("a server stays");
 }
 
 // Repeated, and the fastest repetition used for the ratios: the machine is
