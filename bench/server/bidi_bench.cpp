@@ -6,7 +6,8 @@
 //    and connection, all on one PPD (beside raw threads);
 //  - GetData time against the data set's size (10, 200, 2,000 settings);
 //  - the server's resident memory (VmRSS) with 1,000 connections opened,
-//    then connected, then holding the fetched data set;
+//    then connected, then holding the fetched data set: at once, and at
+//    rest (their workers ended and a sweep past);
 //  - the first answer of a server a client starts on demand beside the
 //    first answer of a new client of the running server.
 // Prints the ratios against the raw round trips at the end.
@@ -62,11 +63,25 @@ void ServeRaw(int fd, size_t response) {
 }
 
 // VmRSS of process \p pid in KiB; 0 when unreadable.
-long ResidentKiB(int pid) {
+// A number field of /proc/PID/status ("VmRSS:" in KiB, "Threads:").
+long StatusField(int pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   return 0;
+}
+long ResidentKiB(int pid) { return StatusField(pid, "VmRSS:"); }
+
+// Waits, bounded, until the server runs no more than \p threads threads,
+// then for one sweep (the production interval) to pass.
+bool WaitForRest(int pid, long threads) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (StatusField(pid, "Threads:") > threads) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(16));
+  return true;
 }
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -198,6 +213,7 @@ void BM_ServerMemory(benchmark::State& state) {
     std::vector<Printer> printers;
     printers.reserve(kConnections);
     long base = ResidentKiB(pid);
+    long base_threads = StatusField(pid, "Threads:");
     for (int i = 0; i < kConnections; ++i) {
       auto printer = client->Open(fixture.Ppd(), Wide(AddressOf(kSettings)));
       if (!printer) return state.SkipWithError("open");
@@ -210,6 +226,8 @@ void BM_ServerMemory(benchmark::State& state) {
     for (Printer& printer : printers)
       if (!printer.GetDataText(bidi_client::kDataSetFeatures)) return state.SkipWithError("fetch");
     long fetched = ResidentKiB(pid);
+    if (!WaitForRest(pid, base_threads)) return state.SkipWithError("workers do not end");
+    long at_rest = ResidentKiB(pid);
     auto per_connection = [base](long kib) { return (kib - base) * 1024.0 / kConnections; };
     state.counters["base_KiB"] = static_cast<double>(base);
     state.counters["opened_KiB"] = static_cast<double>(opened);
@@ -218,6 +236,7 @@ void BM_ServerMemory(benchmark::State& state) {
     state.counters["opened_B_per_conn"] = per_connection(opened);
     state.counters["connected_B_per_conn"] = per_connection(connected);
     state.counters["fetched_B_per_conn"] = per_connection(fetched);
+    state.counters["at_rest_B_per_conn"] = per_connection(at_rest);
   }
 }
 
@@ -326,10 +345,11 @@ void PrintRatios(const RatioReporter& reporter) {
   const std::string memory = "BM_ServerMemory/iterations:1/real_time";
   std::printf(
       "\nserver memory per connection (%d connections): opened %.0f B, connected %.0f B, "
-      "fetched %.0f B\n",
+      "fetched %.0f B, fetched at rest %.0f B\n",
       kConnections, reporter.Counter(memory, "opened_B_per_conn"),
       reporter.Counter(memory, "connected_B_per_conn"),
-      reporter.Counter(memory, "fetched_B_per_conn"));
+      reporter.Counter(memory, "fetched_B_per_conn"),
+      reporter.Counter(memory, "at_rest_B_per_conn"));
 
   const std::string first = "/iterations:" + std::to_string(kFirstAnswers) + "/manual_time";
   const double cold = reporter.Time("BM_FirstAnswerCold" + first);

@@ -106,6 +106,16 @@ void OperationQueue::Remove(std::uint32_t mask) {
   });
 }
 
+void OperationQueue::JoinEndedWorker() {
+  std::unique_ptr<platform::Thread> ended;
+  {
+    AutoLock lock(lock_);
+    if (!worker_active_) ended = std::move(worker_);
+  }
+  // It decided to end under the lock: joining waits only for its return.
+  ended.reset();
+}
+
 void OperationQueue::Stop(std::uint32_t dropped) {
   if (dropped != 0) Remove(dropped);
   std::unique_ptr<platform::Thread> worker;

@@ -56,6 +56,9 @@ class OperationQueue {
   /// the others still run. Waits for the thread; a later request starts
   /// another.
   void Stop(std::uint32_t dropped) EXCLUDES(lock_);
+  /// Joins a worker that ended for want of work, so that its stack goes back
+  /// now rather than at the next request or the close.
+  void JoinEndedWorker() EXCLUDES(lock_);
   /// Number of listed operations, pending or finished.
   std::size_t Listed() EXCLUDES(lock_);
 

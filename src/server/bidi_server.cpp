@@ -8,6 +8,7 @@
 #include "config/cfg_settings_manager.h"
 #include "foundation/one_time.h"
 #include "platform/clock.h"
+#include "platform/free_memory.h"
 
 CBiDiServer* GetServer(const char16_t* library_path) {
   // Exit handlers run in reverse order of construction: the manager, built
@@ -64,12 +65,14 @@ void CBiDiServer::SweepConnections() {
     local.swap(connections_);
   }
   std::erase_if(local, [](const auto& connection) { return connection->IsClosed(); });
+  for (const auto& connection : local) connection->Operations().JoinEndedWorker();
   {
     AutoLock lock(server_lock_);
     for (auto& connection : local) connections_.push_back(std::move(connection));
   }
   if (CfgSettingsManager* manager = CfgSettingsManager::GetManager()->Instance())
     manager->DropIdle(std::chrono::steady_clock::now());
+  platform::ReturnFreeMemory();
 }
 
 bool CBiDiServer::IsIdle(std::uint32_t idle_ms) {

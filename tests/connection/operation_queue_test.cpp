@@ -176,15 +176,20 @@ TEST_F(OperationQueueTest, ExportsOfOneConfigurationBesideFetches) {
 }
 
 // A worker that ends as soon as it is idle: requests keep meeting it while
-// it ends or after it ended, from several threads at once. None may be lost,
-// whichever way each race goes. Every request names a bit of its own, so a
-// finished request means a pass ran for it.
+// it ends or after it ended, from several threads at once, while a sweep
+// joins ended workers. None may be lost, whichever way each race goes. Every
+// request names a bit of its own, so a finished request means a pass ran
+// for it.
 TEST(OperationQueueWorker, RequestsRacingAnEndingWorkerAreRun) {
   constexpr int kThreads = 4;
   constexpr int kBitsEach = 32 / kThreads;
   for (int round = 0; round < 10; ++round) {
     std::atomic<std::uint32_t> fetched{0};
     OperationQueue queue([&](std::uint32_t mask) { fetched |= mask; }, platform::Milliseconds{0});
+    std::atomic<bool> requesting{true};
+    std::thread sweep([&] {
+      while (requesting) queue.JoinEndedWorker();
+    });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
@@ -196,6 +201,8 @@ TEST(OperationQueueWorker, RequestsRacingAnEndingWorkerAreRun) {
       });
     }
     for (auto& thread : threads) thread.join();
+    requesting = false;
+    sweep.join();
     EXPECT_EQ(fetched.load(), 0xFFFFFFFFu);
   }
 }
