@@ -68,8 +68,7 @@ struct Fixture {
   // the fetch gives nothing.
   std::unique_ptr<CBiDiConnection> Fetched(int size) {
     auto connection = std::make_unique<CBiDiConnection>(*host, ppds[size].c_str(), Wide(Address(size)).c_str(), u"");
-    std::int32_t count = 0;
-    if (!connection->ExportSettings(kDataSetFeatures, count)) return nullptr;
+    if (connection->ExportSettings(kDataSetFeatures).empty()) return nullptr;
     return connection;
   }
 
@@ -100,9 +99,8 @@ void BM_Export(benchmark::State& state) {
   CBiDiConnection* connection = ConnectionFor(static_cast<int>(state.range(0)), state.thread_index());
   if (connection == nullptr) return state.SkipWithError("fetch");
   for (auto _ : state) {
-    std::int32_t count = 0;
-    std::unique_ptr<char16_t[]> text = connection->ExportSettings(kDataSetFeatures, count);
-    benchmark::DoNotOptimize(text.get());
+    std::u16string text = connection->ExportSettings(kDataSetFeatures);
+    benchmark::DoNotOptimize(text.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -111,12 +109,10 @@ void BM_Export(benchmark::State& state) {
 void BM_Copy(benchmark::State& state) {
   CBiDiConnection* connection = ConnectionFor(static_cast<int>(state.range(0)), state.thread_index());
   if (connection == nullptr) return state.SkipWithError("fetch");
-  std::int32_t count = 0;
-  std::unique_ptr<char16_t[]> source = connection->ExportSettings(kDataSetFeatures, count);
+  const std::u16string source = connection->ExportSettings(kDataSetFeatures);
   for (auto _ : state) {
-    std::unique_ptr<char16_t[]> text(new char16_t[count]);
-    std::copy(source.get(), source.get() + count, text.get());
-    benchmark::DoNotOptimize(text.get());
+    std::u16string text(source);
+    benchmark::DoNotOptimize(text.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -146,8 +142,7 @@ void BM_ConnectionMemory(benchmark::State& state) {
       if (connection->IsConnected() != 1) return state.SkipWithError("connect");
     count("connected");
     for (auto& connection : connections) {
-      std::int32_t units = 0;
-      if (!connection->ExportSettings(kDataSetFeatures, units)) return state.SkipWithError("fetch");
+      if (connection->ExportSettings(kDataSetFeatures).empty()) return state.SkipWithError("fetch");
     }
     count("fetched");
     // Idle workers end after a while; what the connections then hold is

@@ -60,7 +60,7 @@ Result<std::u16string> Printer::ArrayCall(Op op, std::vector<std::u16string_view
   Result<std::int32_t> answer = LongCall(op, std::move(strings), std::move(longs), out);
   if (!answer) return answer.error();
   if (*answer == 0) return Error::kAnsweredZero;
-  return out.array.value_or(std::u16string());
+  return std::move(out.array).value_or(std::u16string());
 }
 
 // 1 is success, 0 the procedure's failure.

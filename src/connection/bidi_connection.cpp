@@ -170,11 +170,10 @@ void CBiDiConnection::DrainOperations() {
   state_ = kStateNotConnected;
 }
 
-std::unique_ptr<char16_t[]> CBiDiConnection::ExportSettings(std::uint32_t mask, std::int32_t& count) {
-  count = 0;
+std::u16string CBiDiConnection::ExportSettings(std::uint32_t mask) {
   RequestData(mask);
-  if (!WaitForData(mask)) return nullptr;
+  if (!WaitForData(mask)) return {};
   // The texts were written when the data sets were fetched: answering
   // copies them and reads no configuration.
-  return data_.Export(mask, count);
+  return data_.Export(mask);
 }

@@ -107,10 +107,9 @@ class CBiDiConnection {
   /// (WaitForData), then writes the settings text of the data sets of
   /// \p mask: one block per setting (key, NUL, value, NUL, NUL) in key order
   /// and a final NUL. For a key several data sets supplied, the highest
-  /// bit's value wins. Null when the wait gives 0 or no setting was
-  /// supplied; \p count receives the units including the final NUL (0 with
-  /// a null result).
-  std::unique_ptr<char16_t[]> ExportSettings(std::uint32_t mask, std::int32_t& count);
+  /// bit's value wins. Empty when the wait gives 0 or no setting was
+  /// supplied; its size counts the final NUL.
+  std::u16string ExportSettings(std::uint32_t mask);
 
  private:
   /// Initialises the library if needed, then connects unless connected or

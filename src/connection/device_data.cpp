@@ -30,22 +30,24 @@ std::uint32_t DeviceData::Fetched() {
   return fetched_;
 }
 
-std::unique_ptr<char16_t[]> DeviceData::Export(std::uint32_t mask, std::int32_t& count) {
-  count = 0;
+std::u16string DeviceData::Export(std::uint32_t mask) {
   AutoLock lock(lock_);
   // Lower bits first, so that the highest bit's block wins a merge.
   std::vector<const DataSetText*> layers;
   for (const auto& [bit, text] : texts_)
     if ((bit & mask) != 0) layers.push_back(&text);
-  if (layers.empty()) return nullptr;
-  DataSetText merged;
-  if (layers.size() > 1) merged = DataSetText::Merge(layers);
-  const std::span<const char16_t> units = layers.size() > 1 ? merged.Units() : layers.front()->Units();
-  if (units.empty()) return nullptr;
-  std::unique_ptr<char16_t[]> answer(new (std::nothrow) char16_t[units.size() + 1]);
-  if (!answer) return nullptr;
-  std::copy(units.begin(), units.end(), answer.get());
-  answer[units.size()] = u'\0';
-  count = static_cast<std::int32_t>(units.size() + 1);
-  return answer;
+  if (layers.empty()) return {};
+  try {
+    DataSetText merged;
+    if (layers.size() > 1) merged = DataSetText::Merge(layers);
+    const std::span<const char16_t> units = layers.size() > 1 ? merged.Units() : layers.front()->Units();
+    if (units.empty()) return {};
+    std::u16string answer;
+    answer.reserve(units.size() + 1);
+    answer.append(units.data(), units.size());
+    answer.push_back(u'\0');
+    return answer;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <string>
 
 #include "connection/data_set_text.h"
 #include "foundation/auto_mutex.h"
@@ -29,10 +29,9 @@ class DeviceData {
   /// The settings text of the data sets of \p mask: one block per setting
   /// (key, NUL, value, NUL, NUL) in key order and a final NUL; for a key
   /// several data sets supplied, the highest bit's block wins. Copied from
-  /// the kept texts, nothing converted. Null when no setting was supplied
-  /// or memory runs out; \p count receives the units including the final
-  /// NUL (0 with a null result).
-  std::unique_ptr<char16_t[]> Export(std::uint32_t mask, std::int32_t& count) EXCLUDES(lock_);
+  /// the kept texts, nothing converted. Empty when no setting was supplied
+  /// or memory runs out.
+  std::u16string Export(std::uint32_t mask) EXCLUDES(lock_);
 
  private:
   AutoMutex lock_;

@@ -173,7 +173,11 @@ static bool WaitFor(int fd, short events, int timeout_ms) {
   return n > 0;
 }
 
-Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms) {
+Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms, std::size_t* sent) {
+  const std::size_t total = data.size();
+  auto report = [&] {
+    if (sent != nullptr) *sent = total - data.size();
+  };
   while (!data.empty()) {
     ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
@@ -183,8 +187,10 @@ Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT, timeout_ms))
       continue;
+    report();
     return Error::kIo;
   }
+  report();
   return Status();
 }
 

@@ -47,7 +47,8 @@ std::uint32_t EffectiveUid();
 
 /// Sends all of \p data, waiting at most \p timeout_ms for room each time the
 /// socket is full. kIo when the peer is gone or the time ran out.
-Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms);
+/// \param [out] sent when given, how many bytes went out (also on failure).
+Status SendAll(int fd, std::span<const std::byte> data, int timeout_ms, std::size_t* sent = nullptr);
 
 enum class ReceiveStatus { kData, kClosed, kTimeout, kError };
 /// Receives at least one and at most \p buffer.size() bytes, waiting at most

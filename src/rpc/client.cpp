@@ -13,24 +13,34 @@ Client::~Client() = default;
 
 Status Client::Call(uint16_t opnum, std::span<const std::byte> in, std::vector<std::byte>& out) {
   out.clear();
-  std::unique_ptr<ClientConnection> connection;
-  if (Status status = Take(connection); status != Status::kOk) return status;
-  Status status = connection->Call(opnum, in, out);
-  // A connection the server closed since is dropped when next taken.
-  if (!connection->Failed()) Give(std::move(connection));
-  return status;
+  // Each pooled connection the server closed meanwhile takes one more turn;
+  // a connection opened for the call ends the loop either way.
+  for (size_t turn = 0; turn <= kMaxIdle; ++turn) {
+    std::unique_ptr<ClientConnection> connection;
+    bool pooled = false;
+    if (Status status = Take(connection, pooled); status != Status::kOk) return status;
+    Status status = connection->Call(opnum, in, out);
+    if (!connection->Failed()) {
+      Give(std::move(connection));
+      return status;
+    }
+    if (!pooled || !connection->SentNothing()) return status;
+  }
+  return Status::kCallFailed;
 }
 
-Status Client::Take(std::unique_ptr<ClientConnection>& connection) {
+Status Client::Take(std::unique_ptr<ClientConnection>& connection, bool& pooled) {
   uint32_t group;
   {
     platform::CheckedLock lock(mutex_);
     while (!idle_.empty()) {
       connection = std::move(idle_.back());
       idle_.pop_back();
+      pooled = true;
       if (!connection->Broken()) return Status::kOk;
       connection.reset();  // the server went away or dropped it
     }
+    pooled = false;
     group = group_;
   }
   Endpoint endpoint;

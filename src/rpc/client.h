@@ -48,7 +48,9 @@ class Client {
   void Disconnect();
 
  private:
-  Status Take(std::unique_ptr<ClientConnection>& connection);
+  /// \param [out] pooled whether \p connection was idle in the pool (and may
+  /// have been closed by the server since) rather than opened now.
+  Status Take(std::unique_ptr<ClientConnection>& connection, bool& pooled);
   void Give(std::unique_ptr<ClientConnection> connection);
 
   std::string endpoint_text_;

@@ -21,7 +21,7 @@ Status ClientConnection::Open(const Endpoint& endpoint, const SyntaxId& interfac
                               std::unique_ptr<ClientConnection>& connection) {
   platform::UniqueFd fd;
   if (Status status = Connect(endpoint, fd); status != Status::kOk) return status;
-  std::unique_ptr<ClientConnection> opened(new ClientConnection(std::move(fd)));
+  std::unique_ptr<ClientConnection> opened(new ClientConnection(std::move(fd), endpoint.tcp));
   if (Status status = opened->BindAs(interface, group); status != Status::kOk) return status;
   connection = std::move(opened);
   return Status::kOk;
@@ -60,13 +60,17 @@ Status ClientConnection::BindAs(const SyntaxId& interface, uint32_t& group) {
 Status ClientConnection::Call(uint16_t opnum, std::span<const std::byte> in,
                               std::vector<std::byte>& out) {
   out.clear();
+  sent_nothing_ = false;
   if (broken_) return Status::kCallFailed;
   request_.clear();
   WireWriter w(request_);
   uint32_t call_id = next_call_id_++;
   PushRequest(w, call_id, 0, opnum, in, max_fragment_);
-  if (!platform::SendAll(fd_.get(), request_, platform::kWaitForever).ok())
+  size_t sent = 0;
+  if (!platform::SendAll(fd_.get(), request_, platform::kWaitForever, &sent).ok()) {
+    sent_nothing_ = sent == 0;
     return Fail(Status::kCallFailed);
+  }
   return Receive(call_id, out);
 }
 
@@ -107,7 +111,7 @@ Status ClientConnection::Receive(uint32_t call_id, std::vector<std::byte>& out) 
 bool ClientConnection::Broken() const {
   // Between calls the server sends nothing; anything readable means it
   // closed the connection (or broke the protocol).
-  return broken_ || platform::ReadableNow(fd_.get());
+  return broken_ || (check_before_use_ && platform::ReadableNow(fd_.get()));
 }
 
 Status ClientConnection::Fail(Status status) {

@@ -38,14 +38,20 @@ class ClientConnection {
   /// \param [out] out the response stub.
   Status Call(uint16_t opnum, std::span<const std::byte> in, std::vector<std::byte>& out);
 
-  /// True once the connection can no longer carry calls: it failed, or the
-  /// server closed it (checked without waiting).
+  /// True once the connection can no longer carry calls: it failed, or, on
+  /// TCP, the server closed it (checked without waiting). A Unix socket the
+  /// server closed is not looked at before use: sending on it fails at once,
+  /// before a byte goes out (SentNothing()).
   bool Broken() const;
   /// True once a call on the connection failed (no system call made).
   bool Failed() const { return broken_; }
+  /// True when the last call failed before any of its bytes went out: the
+  /// server saw nothing of it, so it may be made again on another connection.
+  bool SentNothing() const { return sent_nothing_; }
 
  private:
-  explicit ClientConnection(platform::UniqueFd fd) : fd_(std::move(fd)), stream_(fd_.get()) {}
+  ClientConnection(platform::UniqueFd fd, bool tcp)
+      : fd_(std::move(fd)), stream_(fd_.get()), check_before_use_(tcp) {}
   Status BindAs(const SyntaxId& interface, uint32_t& group);
   Status Receive(uint32_t call_id, std::vector<std::byte>& out);
   /// Marks the connection broken and returns \p status.
@@ -55,6 +61,9 @@ class ClientConnection {
   PduStream stream_;
   std::vector<std::byte> request_;  // the PDUs of the call being sent
   bool broken_ = false;
+  // A TCP peer's close shows only when read: sending on it still succeeds.
+  bool check_before_use_;
+  bool sent_nothing_ = false;
   uint16_t max_fragment_ = 0;
   uint32_t next_call_id_ = 1;
 };

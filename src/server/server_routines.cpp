@@ -98,9 +98,8 @@ static void BiDiRequest(RoutineCall& call) {
 }
 
 static void BiDiGetData(RoutineCall& call) {
-  std::int32_t count = 0;
-  auto text = call.connection->ExportSettings(MaskParams{call.in}.Mask(), count);
-  if (text && count > 0) call.out.array = std::u16string(text.get(), count);
+  std::u16string text = call.connection->ExportSettings(MaskParams{call.in}.Mask());
+  if (!text.empty()) call.out.array = std::move(text);
   Result(call, call.out.array.has_value());
 }
 

@@ -24,9 +24,7 @@ using bidi::test::ConnectionFixture;
 class OperationQueueTest : public ConnectionFixture {
  protected:
   static std::u16string Export(CBiDiConnection& connection, std::uint32_t mask) {
-    std::int32_t count = -1;
-    auto text = connection.ExportSettings(mask, count);
-    return text ? std::u16string(text.get(), count) : u"";
+    return connection.ExportSettings(mask);
   }
   // The features answer of a printer reporting Media Type = Thick.
   const std::u16string features_{u"*MediaType\0Thick\0\0\0", 19};

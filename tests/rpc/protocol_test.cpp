@@ -420,7 +420,7 @@ TEST_F(ProtocolTest, TinyUnalignedFragmentsAndObjectUuid) {
 
 TEST_F(ProtocolTest, SilentConnectionsHoldingNoHandleAreClosed) {
   constexpr const char* kIdleName = "idle-test";
-  ServerProcess idle(kIdleName, {"--idle", "300"});
+  ServerProcess idle(kIdleName, {"--idle", "300", "--tcp"});
   ASSERT_TRUE(idle.ok());
   const std::string path = *platform::RuntimeObjectPath(kIdleName, "");
   Raw holder(path), bare(path);
@@ -435,16 +435,21 @@ TEST_F(ProtocolTest, SilentConnectionsHoldingNoHandleAreClosed) {
   ASSERT_EQ(holder.Next(), static_cast<int>(PduType::kResponse));
 
   rpc::Client client(kIdleName, kTestSyntax);
+  rpc::Client tcp_client("127.0.0.1:" + std::to_string(idle.tcp_port()), kTestSyntax);
   std::optional<std::u16string> units;
-  ASSERT_EQ(Echo(client, u"a", 1, units), Status::kOk);
+  for (rpc::Client* each : {&client, &tcp_client}) ASSERT_EQ(Echo(*each, u"a", 1, units), Status::kOk);
 
   EXPECT_EQ(bare.Next(), -1);
   // Several idle periods later the connection whose group holds a handle
-  // still serves, and a client whose connection was closed connects again.
+  // still serves, and a client whose pooled connection was closed makes its
+  // next call on a new one: on the Unix socket the send fails before a byte
+  // goes out, on TCP the close is seen before use.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ExpectUsable(holder, 3);
-  EXPECT_EQ(Echo(client, u"b", 1, units), Status::kOk);
-  EXPECT_EQ(units, u"b");
+  for (rpc::Client* each : {&client, &tcp_client}) {
+    EXPECT_EQ(Echo(*each, u"b", 1, units), Status::kOk);
+    EXPECT_EQ(units, u"b");
+  }
   EXPECT_EQ(Shutdown(client), Status::kOk);
   EXPECT_EQ(idle.Wait(), 0);
 }
