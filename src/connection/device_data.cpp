@@ -2,9 +2,9 @@
 // answering a mask with the texts of its data sets.
 #include "connection/device_data.h"
 
-#include <algorithm>
+#include <array>
 #include <new>
-#include <vector>
+#include <span>
 
 void DeviceData::Reset() {
   AutoLock lock(lock_);
@@ -32,11 +32,14 @@ std::uint32_t DeviceData::Fetched() {
 
 std::u16string DeviceData::Export(std::uint32_t mask) {
   AutoLock lock(lock_);
-  // Lower bits first, so that the highest bit's block wins a merge.
-  std::vector<const DataSetText*> layers;
+  // Lower bits first, so that the highest bit's block wins a merge. Texts
+  // are kept per single bit, so 32 layers at most.
+  std::array<const DataSetText*, 32> kept{};
+  std::size_t count = 0;
   for (const auto& [bit, text] : texts_)
-    if ((bit & mask) != 0) layers.push_back(&text);
-  if (layers.empty()) return {};
+    if ((bit & mask) != 0 && count < kept.size()) kept[count++] = &text;
+  if (count == 0) return {};
+  const std::span<const DataSetText* const> layers(kept.data(), count);
   try {
     DataSetText merged;
     if (layers.size() > 1) merged = DataSetText::Merge(layers);
