@@ -160,13 +160,20 @@ class SoakTest : public ::testing::Test {
     for (std::thread& thread : threads) thread.join();
   }
 
-  // The server's usage once every connection is closed and swept.
+  // The server's usage once every connection is closed and swept; resident
+  // memory is the lowest of ten looks 100 ms apart, so that a look taken
+  // just before a sweep gave the free pages back does not count.
   Usage Settled() {
     EXPECT_TRUE(WaitFor([this] {
       return scratch_.CallsOf("VXServerConnect") - scratch_.CallsOf("VXServerDisconnect") == left_connected_;
     }));
     std::this_thread::sleep_for(milliseconds(500));
-    return UsageOf(server_->pid());
+    Usage usage = UsageOf(server_->pid());
+    for (int look = 1; look < 10; ++look) {
+      std::this_thread::sleep_for(milliseconds(100));
+      usage.rss_kib = std::min(usage.rss_kib, UsageOf(server_->pid()).rss_kib);
+    }
+    return usage;
   }
 
   bidi::test::ServerScratch scratch_;
